@@ -1,0 +1,22 @@
+#include "app/OstrandCommandLineInfo.h"
+
+#include "platform/CNumbers.h"
+
+void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isLast) {
+    if (isFlag) return;
+    const int32_t n = m_nParamCount;
+    if (m_nParamCount < INT32_MAX) ++m_nParamCount;
+    switch (n) {
+    case 0:
+        if (isLast)
+            m_strParamFile1 = param;
+        else
+            m_nParamWidth = CAtoi(param);
+        break;
+    case 1: m_nParamHeight = CAtoi(param); break;
+    case 2: m_dParamFrameRate = CAtof(param); break;
+    case 3: m_strParamFile1 = param; break;
+    case 4: m_strParamFile2 = param; break;
+    default: break; // counted, not stored
+    }
+}

@@ -1,0 +1,20 @@
+// The viewer's command line: a width and a height, then optionally a frame rate, a primary and a
+// dual file name; or a single file name alone. Switches are skipped.
+#pragma once
+
+#include "platform/CCommandLineInfo.h"
+
+#include <string>
+
+class COstrandCommandLineInfo : public CCommandLineInfo {
+public:
+    ~COstrandCommandLineInfo() override = default;
+    void ParseParam(const char* param, BOOL isFlag, BOOL isLast) override;
+
+    int32_t m_nParamCount = 0; // positional words seen, including those beyond the fifth
+    int32_t m_nParamWidth = 0;
+    int32_t m_nParamHeight = 0;
+    double m_dParamFrameRate = 0.0; // meaningful only when m_nParamCount is 3 or more
+    std::string m_strParamFile1;
+    std::string m_strParamFile2;
+};

@@ -1,0 +1,176 @@
+#include "engine/Compose.h"
+
+#include "engine/VidSeq.h"
+#include "window/MainFrameState.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+inline uint8_t Limit(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v); }
+
+inline void Put(uint8_t* pixel, int32_t b, int32_t g, int32_t r) {
+    pixel[0] = Limit(b);
+    pixel[1] = Limit(g);
+    pixel[2] = Limit(r);
+}
+
+// The three contributions of one chroma sample pair to red, green and blue.
+struct Contribution {
+    int32_t r, g, b;
+};
+
+// Start of the rows of one frame that bitmap row k shows. The bitmap is bottom-up, so row k is
+// picture row H - 1 - k; in 4:2:0 bitmap rows 2j and 2j + 1 share a chroma row.
+struct FrameRow {
+    const uint8_t* y;
+    const uint8_t* u;
+    const uint8_t* v;
+};
+
+class Composer {
+public:
+    explicit Composer(const ComposeInput& in) : m_in(in) {}
+
+    FrameRow RowOf(const uint8_t* frame, int32_t k) const {
+        const int32_t chromaRow = m_in.b444 ? k : k / 2;
+        const uint8_t* u = frame + m_in.lumaBytes;
+        const uint8_t* v = u + m_in.chromaBytes;
+        const ptrdiff_t chromaBack = ptrdiff_t(m_in.chromaStride) * (1 + chromaRow);
+        return {frame + m_in.lumaBytes - ptrdiff_t(m_in.lumaStride) * (1 + k),
+                u + m_in.chromaBytes - chromaBack, v + m_in.chromaBytes - chromaBack};
+    }
+
+    Contribution ContributionOf(uint8_t u, uint8_t v) const {
+        return {m_in.tabVtoR[v], m_in.tabUtoG[u] + m_in.tabVtoG[v], m_in.tabUtoB[u]};
+    }
+
+    // Calls emit(c, contributions) for every column c, computing the contributions of each chroma
+    // sample once for the columns that share it. In 4:2:0 with an odd width the last column takes
+    // the last sample of its row; a chroma row without samples (width 1) is neutral.
+    template <int N, typename Emit> void ForEachColumn(const FrameRow (&rows)[N], Emit emit) const {
+        Contribution k[N];
+        const int32_t w = m_in.width;
+        if (m_in.b444) {
+            for (int32_t c = 0; c < w; ++c) {
+                for (int i = 0; i < N; ++i) k[i] = ContributionOf(rows[i].u[c], rows[i].v[c]);
+                emit(c, k);
+            }
+            return;
+        }
+        const int32_t pairs = w / 2;
+        for (int32_t j = 0; j < pairs; ++j) {
+            for (int i = 0; i < N; ++i) k[i] = ContributionOf(rows[i].u[j], rows[i].v[j]);
+            emit(2 * j, k);
+            emit(2 * j + 1, k);
+        }
+        if (w & 1) {
+            const int32_t last = m_in.chromaStride - 1;
+            for (int i = 0; i < N; ++i)
+                k[i] = last >= 0 ? ContributionOf(rows[i].u[last], rows[i].v[last])
+                                 : Contribution{0, 0, 0};
+            emit(w - 1, k);
+        }
+    }
+
+    // One picture, left or right half.
+    void Picture(uint8_t* out, const FrameRow& row) const {
+        const int32_t w = m_in.width;
+        if (!m_in.showUV) {
+            for (int32_t c = 0; c < w; ++c) std::memset(out + 3 * c, row.y[c], 3);
+            return;
+        }
+        const FrameRow rows[1] = {row};
+        if (m_in.showY) {
+            ForEachColumn(rows, [&](int32_t c, const Contribution(&k)[1]) {
+                const int32_t y = row.y[c];
+                Put(out + 3 * c, y + k[0].b, y + k[0].g, y + k[0].r);
+            });
+        } else {
+            ForEachColumn(rows, [&](int32_t c, const Contribution(&k)[1]) {
+                Put(out + 3 * c, 128 + k[0].b, 128 + k[0].g, 128 + k[0].r);
+            });
+        }
+    }
+
+    // The scaled difference of the primary and the dual picture, around mid-grey.
+    void Delta(uint8_t* out, const FrameRow& p, const FrameRow& d) const {
+        const int32_t w = m_in.width;
+        const int32_t scale = 1 << m_in.shift;
+        if (!m_in.showUV) {
+            for (int32_t c = 0; c < w; ++c)
+                std::memset(out + 3 * c, Limit((p.y[c] - d.y[c]) * scale + 128), 3);
+            return;
+        }
+        const FrameRow rows[2] = {p, d};
+        const bool withY = m_in.showY;
+        ForEachColumn(rows, [&](int32_t c, const Contribution(&k)[2]) {
+            const int32_t dy = withY ? p.y[c] - d.y[c] : 0;
+            Put(out + 3 * c, (dy + k[0].b - k[1].b) * scale + 128,
+                (dy + k[0].g - k[1].g) * scale + 128, (dy + k[0].r - k[1].r) * scale + 128);
+        });
+    }
+
+    void Run() const {
+        for (int32_t k = 0; k < m_in.height; ++k) {
+            uint8_t* out = m_in.bits + ptrdiff_t(m_in.rowPitch) * k;
+            const FrameRow primary = RowOf(m_in.frame, k);
+            Picture(out, primary);
+            if (!m_in.dualFrame) continue;
+            uint8_t* right = out + 3 * ptrdiff_t(m_in.width);
+            const FrameRow dual = RowOf(m_in.dualFrame, k);
+            if (m_in.delta)
+                Delta(right, primary, dual);
+            else
+                Picture(right, dual);
+        }
+    }
+
+private:
+    const ComposeInput& m_in;
+};
+
+} // namespace
+
+void ComposeScalar(const ComposeInput& in) {
+    if (!in.showY && !in.showUV) {
+        std::memset(in.bits, 0, in.sizeImage);
+        return;
+    }
+    Composer(in).Run();
+}
+
+void ComposeFrame(const ComposeInput& in) { ComposeScalar(in); }
+
+void CVidSeq::Compose() {
+    // Compose runs only on a geometry set up for the current size; anything else draws nothing.
+    const bool applied444 = m_nChromaBytes == m_nLumaBytes;
+    if (!m_pDisplayBits || !m_pFrame || m_nWidth < 1 || m_bih.biHeight != m_nHeight ||
+        m_bih.biWidth < m_nWidth || int64_t(m_nWidth) * m_nHeight != m_nLumaBytes ||
+        applied444 != bool(m_b444))
+        return;
+    ComposeInput in;
+    in.frame = m_pFrame.get();
+    in.dualFrame = HasDualPicture() ? m_pDualFrame.get() : nullptr;
+    in.width = m_nWidth;
+    in.height = m_nHeight;
+    in.lumaBytes = m_nLumaBytes;
+    in.chromaBytes = m_nChromaBytes;
+    in.lumaStride = m_nLumaStride;
+    in.chromaStride = m_nChromaStride;
+    in.b444 = m_b444;
+    in.showY = m_bShowY;
+    in.showUV = m_bShowUV;
+    in.delta = m_bDelta;
+    in.shift = std::clamp<int32_t>(m_pMainFrame ? int32_t(m_pMainFrame->m_nDeltaShift) : 0, 0,
+                                   kMaxDeltaShift);
+    in.tabVtoR = m_tabVtoR;
+    in.tabUtoG = m_tabUtoG;
+    in.tabVtoG = m_tabVtoG;
+    in.tabUtoB = m_tabUtoB;
+    in.bits = m_pDisplayBits.get();
+    in.rowPitch = static_cast<int32_t>(DibRowPitch(m_bih.biWidth));
+    in.sizeImage = m_bih.biSizeImage;
+    ComposeFrame(in);
+}

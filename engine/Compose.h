@@ -1,0 +1,32 @@
+// Turning raw planar YUV frames into the bottom-up 24-bit display bitmap, in every display mode.
+#pragma once
+
+#include <cstdint>
+
+struct ComposeInput {
+    const uint8_t* frame = nullptr;     // primary frame
+    const uint8_t* dualFrame = nullptr; // right-hand frame; null for a single picture
+    int32_t width = 0, height = 0;
+    int32_t lumaBytes = 0, chromaBytes = 0;
+    int32_t lumaStride = 0, chromaStride = 0;
+    bool b444 = false;
+    bool showY = true, showUV = true;
+    bool delta = false; // the right half shows (left - right) << shift around 128
+    int32_t shift = 0;  // 0 to kMaxDeltaShift
+    const int32_t* tabVtoR = nullptr;
+    const int32_t* tabUtoG = nullptr;
+    const int32_t* tabVtoG = nullptr;
+    const int32_t* tabUtoB = nullptr;
+    uint8_t* bits = nullptr;
+    int32_t rowPitch = 0;
+    uint32_t sizeImage = 0;
+};
+
+// From a shift of 8 on, every non-zero difference already limits to 0 or 255, so larger shifts
+// give the same picture and are computed as 8.
+inline constexpr int32_t kMaxDeltaShift = 8;
+
+// The reference composition: plain C++, one pixel at a time.
+void ComposeScalar(const ComposeInput& in);
+// The fastest composition this processor supports; bit-exact with ComposeScalar.
+void ComposeFrame(const ComposeInput& in);

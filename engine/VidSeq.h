@@ -1,0 +1,106 @@
+// The sequence state: requested and current geometry, the frame buffers, the 24-bit display
+// bitmap, the display modes, the colour tables, and the handles that tie the sequence to the view
+// and to playback. One instance lives in the document.
+#pragma once
+
+#include "engine/FrameGeometry.h"
+#include "platform/CAutoResetEvent.h"
+#include "platform/CFile.h"
+#include "platform/CWinThread.h"
+#include "platform/Dib.h"
+#include "platform/DrawDib.h"
+#include "platform/Types.h"
+#include "platform/Window.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+class COstrandView;
+class CMainFrameState;
+
+// A frame size the engine cannot hold: too large to count in 32 bits or to allocate.
+class CGeometryException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CVidSeq {
+public:
+    CVidSeq(); // initial values and the colour tables; allocates nothing
+    virtual ~CVidSeq();
+    CVidSeq(const CVidSeq&) = delete;
+    CVidSeq& operator=(const CVidSeq&) = delete;
+
+    // Takes the requested size into the current geometry and sets up the display. Throws
+    // CGeometryException, leaving the geometry, the buffers and the picture as they were.
+    void ApplyGeometry();
+    // Fills the bitmap header, replaces the buffers, draws the start-up picture and prepares the
+    // drawing for the current m_nWidth, m_nHeight, m_b444 and m_bDual. Throws CGeometryException
+    // with nothing replaced.
+    void SetupDisplay();
+
+    // Read one frame at the file's current position into its buffer; return the bytes read. A
+    // count below m_nFrameBytes means no whole frame stood there: the rest of the buffer is then
+    // black. Raise CFileException on an operating-system error.
+    uint32_t ReadFrame();
+    uint32_t ReadDualFrame();
+
+    // Builds the display bitmap from the frame buffers in the current display mode.
+    void Compose();
+
+    // The display bitmap. Bottom-up rows of m_bih.biSizeImage / m_bih.biHeight bytes.
+    std::unique_ptr<uint8_t[]> m_pDisplayBits;
+    std::unique_ptr<uint8_t[]> m_pFrame; // primary frame, raw planar YUV
+    BOOL m_bZoom = FALSE;
+    CFile* m_pFile = nullptr; // the primary file, owned by the document
+    BITMAPINFOHEADER m_bih{};
+    HDRAWDIB m_hDrawDib = nullptr; // owned by the document
+    HDC m_hDC = nullptr;           // the view's window surface
+    COstrandView* m_pView = nullptr;
+    BOOL m_bHScroll = FALSE;
+    BOOL m_bVScroll = FALSE;
+    HWND m_hViewWnd = nullptr; // target of the playback thread's messages
+    std::unique_ptr<CWinThread> m_pThread;
+    BOOL m_bReady = FALSE;
+    BOOL m_bPlaying = FALSE;
+    std::unique_ptr<CAutoResetEvent> m_hStopEvent;
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    int32_t m_nFrameBytes = 0;
+    int32_t m_nLumaBytes = 0;
+    int32_t m_nChromaBytes = 0;
+    int32_t m_nLumaStride = 0;
+    int32_t m_nChromaStride = 0;
+    int32_t m_nStartOffset = 0;
+    CMainFrameState* m_pMainFrame = nullptr;
+    int32_t m_nReqWidth = 0;
+    int32_t m_nReqHeight = 0;
+    Relaxed<BOOL> m_bLoop{TRUE};
+    BOOL m_b444 = FALSE;
+    BOOL m_bDual = FALSE;
+    Relaxed<BOOL> m_bDelta{FALSE};
+    BOOL m_bDualScroll = TRUE;
+    Relaxed<BOOL> m_bShowY{TRUE};
+    Relaxed<BOOL> m_bShowUV{TRUE};
+    std::unique_ptr<CFile> m_pDualFile;
+    std::unique_ptr<uint8_t[]> m_pDualFrame;
+    int32_t m_tabVtoR[256];
+    int32_t m_tabUtoG[256];
+    int32_t m_tabVtoG[256];
+    int32_t m_tabUtoB[256];
+    int32_t m_nGotoFrame = 1;
+
+    // Held around the playback thread's read and composition of a frame, and around a
+    // composition the user-interface thread runs while playback goes on, so the two never overlap.
+    std::mutex m_frameLock;
+
+private:
+    void DrawStartupPicture();
+    // Black from byte `from` to the end of the frame: Y 0, chroma 128.
+    static void FillBlack(uint8_t* frame, uint32_t from, int32_t lumaBytes, int32_t frameBytes);
+    bool HasDualPicture() const;
+
+    int32_t m_nDualFrameCapacity = 0; // bytes of m_pDualFrame, which may predate the geometry
+};

@@ -1,0 +1,99 @@
+#include "platform/CFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CFile::~CFile() { Abort(); }
+
+bool CFile::Open(const std::string& path, unsigned flags, CFileException* error) {
+    Abort();
+    auto fail = [&](CFileException::Cause cause, int osError) {
+        if (error) *error = CFileException(cause, osError, path);
+        return false;
+    };
+    if (path.empty()) return fail(CFileException::badPath, ENOENT);
+
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; such files are refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int err = errno;
+        return fail(CFileException::OsErrorToCause(err), err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(CFileException::OsErrorToCause(err), err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(CFileException::notRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (flags & osRandomAccess) ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+void CFile::ThrowLastError() const { CFileException::ThrowOsError(errno, m_path); }
+
+uint32_t CFile::Read(void* buffer, uint32_t count) {
+    if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
+    auto* out = static_cast<char*>(buffer);
+    uint32_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(m_fd, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowLastError();
+        }
+        if (n == 0) break;
+        done += static_cast<uint32_t>(n);
+    }
+    return done;
+}
+
+uint64_t CFile::Seek(int64_t offset, SeekPosition from) {
+    if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
+    const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    const off_t pos = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+    if (pos < 0) {
+        const int err = errno;
+        throw CFileException(CFileException::badSeek, err, m_path);
+    }
+    return static_cast<uint64_t>(pos);
+}
+
+uint64_t CFile::GetPosition() const {
+    if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
+    const off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
+    if (pos < 0) ThrowLastError();
+    return static_cast<uint64_t>(pos);
+}
+
+uint64_t CFile::GetLength() const {
+    if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) ThrowLastError();
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::string CFile::GetFileName() const {
+    const auto slash = m_path.find_last_of('/');
+    return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+}
+
+void CFile::Close() {
+    if (m_fd < 0) return;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) ThrowLastError();
+}
+
+void CFile::Abort() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}

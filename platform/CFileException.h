@@ -1,0 +1,41 @@
+// The exception raised by CFile on every operating-system error.
+#pragma once
+
+#include <exception>
+#include <string>
+
+class CFileException : public std::exception {
+public:
+    enum Cause {
+        none,
+        genericException,
+        fileNotFound,
+        badPath,
+        tooManyOpenFiles,
+        accessDenied,
+        invalidFile,
+        badSeek,
+        hardIO,
+        sharingViolation,
+        diskFull,
+        endOfFile,
+        notRegularFile,
+    };
+
+    CFileException(Cause cause = none, int osError = 0, std::string fileName = {});
+
+    // Throws the exception that describes errno value `osError` for `fileName`.
+    [[noreturn]] static void ThrowOsError(int osError, const std::string& fileName);
+    static Cause OsErrorToCause(int osError);
+
+    // A sentence in plain words naming the file and the cause, for a message box.
+    std::string GetErrorMessage() const;
+    const char* what() const noexcept override { return m_message.c_str(); }
+
+    Cause m_cause;
+    int m_lOsError; // errno, 0 when the cause has no system error behind it
+    std::string m_strFileName;
+
+private:
+    std::string m_message;
+};

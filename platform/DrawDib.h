@@ -1,0 +1,40 @@
+// Drawing a rectangle of a 24-bit bitmap onto a window, unstretched or stretched by two.
+//
+// HDC is the drawing surface of a window: the window system layer implements CDeviceContext.
+// HDRAWDIB remembers the sizes of the last DrawDibBegin. Neither needs a window toolkit here.
+#pragma once
+
+#include "platform/Dib.h"
+
+class CDeviceContext {
+public:
+    virtual ~CDeviceContext() = default;
+    // Copies the source rectangle of the bottom-up bitmap (coordinates from its top-left corner,
+    // already clipped to the bitmap) to the destination rectangle, without smoothing.
+    virtual void StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
+                            int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc) = 0;
+};
+using HDC = CDeviceContext*;
+
+struct DrawDibContext {
+    int dxDst = 0, dyDst = 0; // destination size of the last DrawDibBegin
+    int dxSrc = 0, dySrc = 0; // source size of the last DrawDibBegin
+    bool begun = false;
+};
+using HDRAWDIB = DrawDibContext*;
+
+inline constexpr unsigned DDF_SAME_HDC = 0x0004;
+inline constexpr unsigned DDF_SAME_DRAW = 0x0008;
+
+HDRAWDIB DrawDibOpen();
+void DrawDibClose(HDRAWDIB hdd);
+bool DrawDibBegin(HDRAWDIB hdd, HDC hdc, int dxDst, int dyDst, const BITMAPINFOHEADER* header,
+                  int dxSrc, int dySrc, unsigned flags);
+bool DrawDibEnd(HDRAWDIB hdd);
+bool DrawDibRealize(HDRAWDIB hdd, HDC hdc, bool background);
+
+// Draws the source rectangle into the destination rectangle; a source rectangle reaching outside
+// the bitmap is clipped to its edge (and the destination shrunk by the same stretch).
+bool DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst,
+                 const BITMAPINFOHEADER* header, const void* bits, int xSrc, int ySrc, int dxSrc,
+                 int dySrc, unsigned flags);

@@ -1,0 +1,28 @@
+// The values the main frame carries for the whole program: frame number, rates, delta scale and
+// caption. A plain base of CMainFrame, so the engine and the playback thread reach them without a
+// window toolkit.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <string>
+
+class CMainFrameState {
+public:
+    // Number of the frame on display; frames are numbered from 1. Written by the playback thread.
+    Relaxed<int32_t> m_nFrameNumber{0};
+    // Rate achieved while playing, measured once a second; 0.0 when not playing.
+    Relaxed<double> m_dMeasuredFps{0.0};
+    // Desired playback rate, read by the playback thread for every frame.
+    Relaxed<double> m_dFrameRate{30.0};
+    Relaxed<int32_t> m_nDeltaScale{1};
+    // floor(log2(m_nDeltaScale)), 0 below 2: the left shift of delta mode.
+    Relaxed<int32_t> m_nDeltaShift{0};
+    std::string m_strCaption{"ostrand"};
+
+    // Sets the scale and the shift that goes with it.
+    void SetDeltaScale(int32_t scale);
+    // The position of the highest set bit of `scale`; 0 for values below 2.
+    static int32_t DeltaShiftOf(int32_t scale);
+};
