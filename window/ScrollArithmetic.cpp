@@ -1,0 +1,71 @@
+#include "window/ScrollArithmetic.h"
+
+#include <algorithm>
+
+int HorizontalSlack(int clientWidth, int width, int zoom, int dual) {
+    return clientWidth - dual * zoom * width - 5;
+}
+
+int VerticalSlack(int clientHeight, int height, int zoom) {
+    return clientHeight - zoom * height - 5;
+}
+
+ScrollBarsShown DecideScrollBars(ScrollBarsShown now, int slackW, int slackH, int verticalBarWidth,
+                                 int horizontalBarHeight) {
+    const bool bothJustOver =
+        -verticalBarWidth < slackW && slackW < 0 && -horizontalBarHeight < slackH && slackH < 0;
+    if (now.horizontal && now.vertical && bothJustOver) return {false, false};
+    return {slackW < 0, slackH < 0};
+}
+
+ScrollRange HorizontalScrollRange(int clientWidth, int width, int zoom, int dual, bool dualScroll) {
+    const bool zoomed = zoom == 2;
+    if (dualScroll) return {zoom * width, clientWidth / dual - (zoomed ? 4 : 2)};
+    return {dual * zoom * width, clientWidth - (zoomed ? 10 : 4)};
+}
+
+ScrollRange VerticalScrollRange(int clientHeight, int height, int zoom) {
+    return {zoom * height, clientHeight - (zoom == 2 ? 10 : 4)};
+}
+
+int EffectivePage(ScrollRange range) {
+    return std::clamp(range.page, 0, range.maximum + 1);
+}
+
+int LargestScrollPosition(ScrollRange range) {
+    return std::max(0, range.maximum - std::max(EffectivePage(range) - 1, 0));
+}
+
+int ScrollPositionAfter(int code, int position, ScrollRange range, int thumb) {
+    const int min = 0;
+    const int max = LargestScrollPosition(range);
+    const int page = EffectivePage(range);
+    int p = position;
+    switch (code) {
+    case SB_LINELEFT:
+        if (p > min) p -= 1;
+        break;
+    case SB_LINERIGHT:
+        if (p < max) p += 1;
+        break;
+    case SB_PAGELEFT:
+        if (p > min) p = std::max(p - page, min);
+        break;
+    case SB_PAGERIGHT:
+        if (p < max) p = std::min(p + page, max);
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        p = thumb;
+        break;
+    case SB_LEFT:
+        p = min;
+        break;
+    case SB_RIGHT:
+        p = max;
+        break;
+    default:
+        break;
+    }
+    return std::clamp(p, min, max);
+}
