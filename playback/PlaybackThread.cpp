@@ -17,24 +17,14 @@ int32_t PlaybackIntervalMs(double framesPerSecond) {
 
 namespace {
 
-using ReadFunction = uint32_t (CVidSeq::*)();
-
-// A file, the read that fills its frame buffer, and where it stood just after the frame on display
-// when the current step began (-1 while unknown).
-struct SequenceFile {
-    CFile* file = nullptr;
-    ReadFunction read = nullptr;
-    int64_t shownEnd = -1;
-};
+constexpr int kPrimary = 0, kDual = 1; // indices of the two files
 
 // One playback from start to end. Tick arithmetic is unsigned: tick counts wrap every 2^32 ms and
 // every difference is taken modulo 2^32.
 class CPlaybackLoop {
 public:
-    explicit CPlaybackLoop(CVidSeq& seq) : m_seq(seq), m_frame(*seq.m_pMainFrame) {
-        m_files[0] = {seq.m_pFile, &CVidSeq::ReadFrame};
-        m_files[1] = {seq.m_pDualFile.get(), &CVidSeq::ReadDualFrame};
-    }
+    explicit CPlaybackLoop(CVidSeq& seq)
+        : m_seq(seq), m_frame(*seq.m_pMainFrame), m_pFiles{seq.m_pFile, seq.m_pDualFile.get()} {}
 
     void Run();
 
@@ -48,7 +38,10 @@ private:
     void StepBackToFrameOnDisplay();
     void RememberFrameOnDisplay();
     void ReturnToFrameOnDisplay();
-    void RereadFrameBefore(SequenceFile& f, uint64_t end);
+    void RereadFrameBefore(int file, uint64_t end);
+    uint32_t ReadFrameOf(int file) {
+        return file == kPrimary ? m_seq.ReadFrame() : m_seq.ReadDualFrame();
+    }
     void PaceFrame();
     void MeasureRate();
 
@@ -57,9 +50,10 @@ private:
 
     CVidSeq& m_seq;
     CMainFrameState& m_frame;
-    SequenceFile m_files[2];       // primary, dual
-    uint32_t m_nCount[2] = {0, 0}; // bytes of the last read of each file
-    int32_t m_nShownNumber = 0;    // frame number on display when the current step began
+    CFile* const m_pFiles[2];        // the primary and the dual file
+    uint32_t m_nCount[2] = {0, 0};   // bytes of the last read of each file
+    int64_t m_nShownEnd[2] = {0, 0}; // where each stood when this step began; -1 while unknown
+    int32_t m_nShownNumber = 0;      // the frame number on display when this step began
 
     uint32_t m_nAnchor = 0, m_nOffset = 0; // the next frame is due at anchor + offset
     uint32_t m_nWindowStart = 0, m_nFramesInWindow = 1;
@@ -111,7 +105,7 @@ bool CPlaybackLoop::ReadNextFrame() {
 // Both files are read before either count is looked at, so the two stay in step.
 void CPlaybackLoop::ReadFiles() {
     for (int i = 0; i < FileCount(); ++i)
-        m_nCount[i] = (m_seq.*m_files[i].read)();
+        m_nCount[i] = ReadFrameOf(i);
 }
 
 bool CPlaybackLoop::FramesWhole() const {
@@ -124,8 +118,8 @@ bool CPlaybackLoop::FramesWhole() const {
 bool CPlaybackLoop::RestartAtFrameOne() {
     m_frame.m_nFrameNumber = 0;
     for (int i = 0; i < FileCount(); ++i) {
-        if (m_files[i].file) m_files[i].file->Seek(0, CFile::begin);
-        m_nCount[i] = (m_seq.*m_files[i].read)();
+        if (m_pFiles[i]) m_pFiles[i]->Seek(0, CFile::begin);
+        m_nCount[i] = ReadFrameOf(i);
     }
     return FramesWhole();
 }
@@ -134,31 +128,27 @@ bool CPlaybackLoop::RestartAtFrameOne() {
 // rather than the bytes of the short read, so a later recomposition shows the frame on display.
 void CPlaybackLoop::StepBackToFrameOnDisplay() {
     for (int i = 0; i < FileCount(); ++i) {
-        SequenceFile& f = m_files[i];
-        if (!f.file) continue;
-        const uint64_t end = f.file->Seek(-static_cast<int64_t>(m_nCount[i]), CFile::current);
-        RereadFrameBefore(f, end);
+        if (!m_pFiles[i]) continue;
+        const uint64_t end = m_pFiles[i]->Seek(-static_cast<int64_t>(m_nCount[i]), CFile::current);
+        RereadFrameBefore(i, end);
     }
 }
 
 void CPlaybackLoop::RememberFrameOnDisplay() {
     m_nShownNumber = m_frame.m_nFrameNumber;
-    for (SequenceFile& f : m_files)
-        f.shownEnd = -1;
+    m_nShownEnd[kPrimary] = m_nShownEnd[kDual] = -1;
     for (int i = 0; i < FileCount(); ++i)
-        if (m_files[i].file)
-            m_files[i].shownEnd = static_cast<int64_t>(m_files[i].file->GetPosition());
+        if (m_pFiles[i]) m_nShownEnd[i] = static_cast<int64_t>(m_pFiles[i]->GetPosition());
 }
 
 // After a file error: as far as the files allow, back to the state before this step.
 void CPlaybackLoop::ReturnToFrameOnDisplay() {
     m_frame.m_nFrameNumber = m_nShownNumber;
     for (int i = 0; i < FileCount(); ++i) {
-        SequenceFile& f = m_files[i];
-        if (!f.file || f.shownEnd < 0) continue;
+        if (!m_pFiles[i] || m_nShownEnd[i] < 0) continue;
         try {
-            f.file->Seek(f.shownEnd, CFile::begin);
-            RereadFrameBefore(f, static_cast<uint64_t>(f.shownEnd));
+            m_pFiles[i]->Seek(m_nShownEnd[i], CFile::begin);
+            RereadFrameBefore(i, static_cast<uint64_t>(m_nShownEnd[i]));
         } catch (const CFileException&) {
             // The first error is the one reported; this file stays where it is.
         }
@@ -167,11 +157,11 @@ void CPlaybackLoop::ReturnToFrameOnDisplay() {
 
 // Reads the frame that ends at `end` into the file's buffer and leaves the file at `end`, even
 // when the file no longer holds that whole frame.
-void CPlaybackLoop::RereadFrameBefore(SequenceFile& f, uint64_t end) {
+void CPlaybackLoop::RereadFrameBefore(int file, uint64_t end) {
     if (end < FrameBytes()) return;
-    f.file->Seek(static_cast<int64_t>(end - FrameBytes()), CFile::begin);
-    (m_seq.*f.read)();
-    f.file->Seek(static_cast<int64_t>(end), CFile::begin);
+    m_pFiles[file]->Seek(static_cast<int64_t>(end - FrameBytes()), CFile::begin);
+    ReadFrameOf(file);
+    m_pFiles[file]->Seek(static_cast<int64_t>(end), CFile::begin);
 }
 
 // The first frame is shown at once and fixes the schedule. Frames on time are due one interval
