@@ -29,7 +29,7 @@ public:
     void Run();
 
 private:
-    bool StopRequested() { return m_seq.m_hStopEvent && m_seq.m_hStopEvent->Poll(); }
+    bool StopRequested() { return m_seq.m_hStopEvent->Poll(); }
     bool ReadAndComposeNextFrame();
     bool ReadNextFrame();
     void ReadFiles();

@@ -8,13 +8,14 @@
 inline constexpr unsigned WM_PLAYBACK_REDRAW = WM_USER;    // paint the picture
 inline constexpr unsigned WM_PLAYBACK_ENDED = WM_USER + 1; // the thread has ended
 
-// The thread procedure; `param` is the document's CVidSeq, with m_pMainFrame, m_hStopEvent and
-// m_hViewWnd set. Always returns 0. While it runs the sequence files, their positions and the
-// frame buffers are its own; the display bitmap and the frame buffers may be touched by another
-// thread only inside the thread's redraw request or while holding m_frameLock, which the thread
-// never holds while it sleeps or sends a message. It ends with m_dMeasuredFps at 0.0 and, as its
-// last act, sends WM_PLAYBACK_ENDED; a read or seek that failed is described in
-// m_strPlaybackError by then.
+// The thread procedure; `param` is the document's CVidSeq, with m_pMainFrame and m_hStopEvent set
+// (m_hViewWnd may be null: the messages then return at once). Always returns 0.
+//
+// While it runs, the sequence files, their positions and the frame buffers are its own, and so is
+// the display bitmap except inside its redraw request or while another thread holds m_frameLock;
+// the thread holds that lock around each frame's reads and composition and never while it sleeps
+// or sends a message. It ends with m_dMeasuredFps at 0.0 and, as its last act, sends
+// WM_PLAYBACK_ENDED; when a read or seek failed, m_strPlaybackError describes it by then.
 unsigned PlaybackThreadProc(void* param);
 
 // Whole milliseconds between frames at `framesPerSecond`: 1000 / rate truncated toward zero. A rate

@@ -40,7 +40,8 @@ TEST(PlaybackInterval, TruncatesToWholeMillisecondsAndIsZeroWithoutAFiniteInterv
 
 using PlaybackThread = PlaybackFixture;
 
-// The picture of frame k: with neutral chroma every byte of the bitmap is the frame's luma.
+// Whether `count` bytes from `first` all equal `luma`. With neutral chroma every byte of a frame's
+// picture is its luma.
 bool ShowsLuma(const std::vector<uint8_t>& bits, size_t first, size_t count, uint8_t luma) {
     if (bits.size() < first + count) return false;
     for (size_t i = first; i < first + count; ++i)
@@ -145,6 +146,7 @@ TEST_F(PlaybackThread, DualFilesOfDifferentLengthsWrapOrEndAtTheShorter) {
             EXPECT_EQ(r.primaryByte, PrimaryLuma(expected[i]));
             EXPECT_EQ(r.dualByte, DualLuma(expected[i]));
             EXPECT_TRUE(ShowsLuma(r.bits, 0, half, PrimaryLuma(expected[i])));
+            EXPECT_TRUE(ShowsLuma(r.bits, half, half, DualLuma(expected[i])));
         }
         EXPECT_EQ(view.notices.size(), 1u);
         if (!c.loop) {
