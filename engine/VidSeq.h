@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 class COstrandView;
 class CMainFrameState;
@@ -95,6 +96,10 @@ public:
     // Held around the playback thread's read and composition of a frame, and around a
     // composition the user-interface thread runs while playback goes on, so the two never overlap.
     std::mutex m_frameLock;
+    // Why playback ended early: a read or seek on the playback thread failed (the text names the
+    // file). Written by the thread before its ended notice, empty otherwise; the user-interface
+    // thread shows and clears it once the notice is handled.
+    std::string m_strPlaybackError;
 
 private:
     void DrawStartupPicture();

@@ -1,1 +1,202 @@
 #include "playback/PlaybackThread.h"
+
+#include "engine/VidSeq.h"
+#include "platform/CFile.h"
+#include "platform/CFileException.h"
+#include "platform/TickCount.h"
+#include "window/MainFrameState.h"
+
+#include <mutex>
+
+int32_t PlaybackIntervalMs(double framesPerSecond) {
+    if (!(framesPerSecond > 0.0)) return 0;
+    const double ms = 1000.0 / framesPerSecond;
+    if (!(ms < 2147483648.0)) return 0;
+    return static_cast<int32_t>(ms);
+}
+
+namespace {
+
+constexpr int kPrimary = 0, kDual = 1; // indices of the two files
+
+// One playback from start to end. Tick arithmetic is unsigned: tick counts wrap every 2^32 ms and
+// every difference is taken modulo 2^32.
+class CPlaybackLoop {
+public:
+    explicit CPlaybackLoop(CVidSeq& seq)
+        : m_seq(seq), m_frame(*seq.m_pMainFrame), m_pFiles{seq.m_pFile, seq.m_pDualFile.get()} {}
+
+    void Run();
+
+private:
+    bool StopRequested() { return m_seq.m_hStopEvent->Poll(); }
+    bool ReadAndComposeNextFrame();
+    bool ReadNextFrame();
+    void ReadFiles();
+    bool FramesWhole() const;
+    bool RestartAtFrameOne();
+    void StepBackToFrameOnDisplay();
+    void RememberFrameOnDisplay();
+    void ReturnToFrameOnDisplay();
+    void RereadFrameBefore(int file, uint64_t end);
+    uint32_t ReadFrameOf(int file) {
+        return file == kPrimary ? m_seq.ReadFrame() : m_seq.ReadDualFrame();
+    }
+    void PaceFrame();
+    void MeasureRate();
+
+    int FileCount() const { return m_seq.m_bDual ? 2 : 1; }
+    uint32_t FrameBytes() const { return static_cast<uint32_t>(m_seq.m_nFrameBytes); }
+
+    CVidSeq& m_seq;
+    CMainFrameState& m_frame;
+    CFile* const m_pFiles[2];        // the primary and the dual file
+    uint32_t m_nCount[2] = {0, 0};   // bytes of the last read of each file
+    int64_t m_nShownEnd[2] = {0, 0}; // where each stood when this step began; -1 while unknown
+    int32_t m_nShownNumber = 0;      // the frame number on display when this step began
+
+    uint32_t m_nAnchor = 0, m_nOffset = 0; // the next frame is due at anchor + offset
+    uint32_t m_nWindowStart = 0, m_nFramesInWindow = 1;
+};
+
+void CPlaybackLoop::Run() {
+    const uint32_t t0 = GetTickCount();
+    m_nAnchor = t0;
+    m_nOffset = 0;
+    m_nWindowStart = t0;
+    m_nFramesInWindow = 1;
+
+    while (!StopRequested()) {
+        if (!ReadAndComposeNextFrame()) break;
+        PaceFrame();
+        m_frame.m_nFrameNumber += 1;
+        MeasureRate();
+        SendMessage(m_seq.m_hViewWnd, WM_PLAYBACK_REDRAW, 0, 0);
+    }
+
+    m_frame.m_dMeasuredFps = 0.0;
+    SendMessage(m_seq.m_hViewWnd, WM_PLAYBACK_ENDED, 0, 0);
+}
+
+// False when playback ends here. A file error ends it as the end of the sequence does, with the
+// files back where they stood and the error kept for the user-interface thread to report.
+bool CPlaybackLoop::ReadAndComposeNextFrame() {
+    std::lock_guard lock(m_seq.m_frameLock);
+    try {
+        RememberFrameOnDisplay();
+        if (!ReadNextFrame()) return false;
+        m_seq.Compose();
+        return true;
+    } catch (const CFileException& e) {
+        m_seq.m_strPlaybackError = e.GetErrorMessage();
+        ReturnToFrameOnDisplay();
+        return false;
+    }
+}
+
+bool CPlaybackLoop::ReadNextFrame() {
+    ReadFiles();
+    if (FramesWhole()) return true;
+    if (m_seq.m_bLoop) return RestartAtFrameOne();
+    StepBackToFrameOnDisplay();
+    return false;
+}
+
+// Both files are read before either count is looked at, so the two stay in step.
+void CPlaybackLoop::ReadFiles() {
+    for (int i = 0; i < FileCount(); ++i)
+        m_nCount[i] = ReadFrameOf(i);
+}
+
+bool CPlaybackLoop::FramesWhole() const {
+    for (int i = 0; i < FileCount(); ++i)
+        if (m_nCount[i] < FrameBytes()) return false;
+    return true;
+}
+
+// When even frame 1 is not whole the files stay where the short reads left them.
+bool CPlaybackLoop::RestartAtFrameOne() {
+    m_frame.m_nFrameNumber = 0;
+    for (int i = 0; i < FileCount(); ++i) {
+        if (m_pFiles[i]) m_pFiles[i]->Seek(0, CFile::begin);
+        m_nCount[i] = ReadFrameOf(i);
+    }
+    return FramesWhole();
+}
+
+// Each file again stands just after the frame on display, and its buffer holds that frame again
+// rather than the bytes of the short read, so a later recomposition shows the frame on display.
+void CPlaybackLoop::StepBackToFrameOnDisplay() {
+    for (int i = 0; i < FileCount(); ++i) {
+        if (!m_pFiles[i]) continue;
+        const uint64_t end = m_pFiles[i]->Seek(-static_cast<int64_t>(m_nCount[i]), CFile::current);
+        RereadFrameBefore(i, end);
+    }
+}
+
+void CPlaybackLoop::RememberFrameOnDisplay() {
+    m_nShownNumber = m_frame.m_nFrameNumber;
+    m_nShownEnd[kPrimary] = m_nShownEnd[kDual] = -1;
+    for (int i = 0; i < FileCount(); ++i)
+        if (m_pFiles[i]) m_nShownEnd[i] = static_cast<int64_t>(m_pFiles[i]->GetPosition());
+}
+
+// After a file error: as far as the files allow, back to the state before this step.
+void CPlaybackLoop::ReturnToFrameOnDisplay() {
+    m_frame.m_nFrameNumber = m_nShownNumber;
+    for (int i = 0; i < FileCount(); ++i) {
+        if (!m_pFiles[i] || m_nShownEnd[i] < 0) continue;
+        try {
+            m_pFiles[i]->Seek(m_nShownEnd[i], CFile::begin);
+            RereadFrameBefore(i, static_cast<uint64_t>(m_nShownEnd[i]));
+        } catch (const CFileException&) {
+            // The first error is the one reported; this file stays where it is.
+        }
+    }
+}
+
+// Reads the frame that ends at `end` into the file's buffer and leaves the file at `end`, even
+// when the file no longer holds that whole frame.
+void CPlaybackLoop::RereadFrameBefore(int file, uint64_t end) {
+    if (end < FrameBytes()) return;
+    m_pFiles[file]->Seek(static_cast<int64_t>(end - FrameBytes()), CFile::begin);
+    ReadFrameOf(file);
+    m_pFiles[file]->Seek(static_cast<int64_t>(end), CFile::begin);
+}
+
+// The first frame is shown at once and fixes the schedule. Frames on time are due one interval
+// after the one before, counted from the anchor so waits do not drift; a late frame moves the
+// anchor to its own time instead of hurrying the frames after it.
+void CPlaybackLoop::PaceFrame() {
+    const uint32_t now = GetTickCount();
+    const auto remaining = static_cast<int32_t>(m_nAnchor + m_nOffset - now);
+    const auto interval = static_cast<uint32_t>(PlaybackIntervalMs(m_frame.m_dFrameRate));
+    if (remaining > 0) {
+        Sleep(static_cast<uint32_t>(remaining));
+        m_nOffset += interval;
+    } else {
+        m_nAnchor = GetTickCount();
+        m_nOffset = interval;
+    }
+}
+
+// Once at least a second has passed since the window opened, the rate is the frames counted in
+// it, this one included, per elapsed second.
+void CPlaybackLoop::MeasureRate() {
+    const uint32_t elapsed = GetTickCount() - m_nWindowStart;
+    if (elapsed < 1000) {
+        ++m_nFramesInWindow;
+        return;
+    }
+    const int64_t frameMilliseconds = int64_t{m_nFramesInWindow} * 1000;
+    m_frame.m_dMeasuredFps = static_cast<double>(frameMilliseconds) / elapsed;
+    m_nWindowStart = GetTickCount();
+    m_nFramesInWindow = 1;
+}
+
+} // namespace
+
+unsigned PlaybackThreadProc(void* param) {
+    CPlaybackLoop(*static_cast<CVidSeq*>(param)).Run();
+    return 0;
+}

@@ -1,8 +1,24 @@
 // The playback thread: read, compose, pace, count and paint frames until stopped or at the end.
 #pragma once
 
-inline constexpr unsigned WM_PLAYBACK_REDRAW = 0x0400;       // WM_USER: paint the picture
-inline constexpr unsigned WM_PLAYBACK_ENDED = 0x0400 + 1;    // WM_USER + 1: the thread has ended
+#include "platform/Window.h"
 
-// The thread procedure; `param` is the document's CVidSeq. Always returns 0.
+#include <cstdint>
+
+inline constexpr unsigned WM_PLAYBACK_REDRAW = WM_USER;    // paint the picture
+inline constexpr unsigned WM_PLAYBACK_ENDED = WM_USER + 1; // the thread has ended
+
+// The thread procedure; `param` is the document's CVidSeq, with m_pMainFrame and m_hStopEvent set
+// (m_hViewWnd may be null: the messages then return at once). Always returns 0.
+//
+// While it runs, the sequence files, their positions and the frame buffers are its own, and so is
+// the display bitmap except inside its redraw request or while another thread holds m_frameLock;
+// the thread holds that lock around each frame's reads and composition and never while it sleeps
+// or sends a message. It ends with m_dMeasuredFps at 0.0 and, as its last act, sends
+// WM_PLAYBACK_ENDED; when a read or seek failed, m_strPlaybackError describes it by then.
 unsigned PlaybackThreadProc(void* param);
+
+// Whole milliseconds between frames at `framesPerSecond`: 1000 / rate truncated toward zero. A rate
+// of 0, a negative or undefined rate, and one so small that the interval does not fit 32 bits give
+// 0, so frames follow one another as fast as they can be shown.
+int32_t PlaybackIntervalMs(double framesPerSecond);
