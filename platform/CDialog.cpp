@@ -10,6 +10,8 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStringList>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -20,11 +22,22 @@ constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint;
 
-DialogBaseUnits BaseUnitsOf(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int alphabetWidth = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return BaseUnitsFromMetrics(alphabetWidth, metrics.height());
+// The font's own base units, widened until every label's lines fit their place unwrapped.
+DialogBaseUnits BaseUnitsOf(const QFont& font, const DialogTemplate& dialogTemplate) {
+    const QFontMetricsF metrics(font);
+    const int alphabetWidth = qCeil(metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")));
+    DialogBaseUnits base = BaseUnitsFromMetrics(alphabetWidth, qCeil(metrics.height()));
+    for (const DialogControl& control : dialogTemplate.controls) {
+        if (control.kind != DialogControlKind::Static) continue;
+        const QStringList lines = QString::fromStdString(control.text).split(u'\n');
+        qreal widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        const qreal height = (lines.size() - 1) * metrics.lineSpacing() + metrics.height();
+        base = WidenToFit(base, control.rect, qCeil(widest), qCeil(height));
+    }
+    return base;
 }
 
 // The visible main window if there is one, else any main window, else none.
@@ -60,7 +73,7 @@ void PlaceDropList(QComboBox* list, DialogRect pixels) {
 
 CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* pParentWnd)
     : QDialog(pParentWnd, kDialogFlags), m_pParentWnd(pParentWnd),
-      m_baseUnits(BaseUnitsOf(font())) {
+      m_baseUnits(BaseUnitsOf(font(), dialogTemplate)) {
     setWindowTitle(QString::fromStdString(dialogTemplate.caption));
     setFixedSize(DialogUnitsToPixelsX(dialogTemplate.cx, m_baseUnits),
                  DialogUnitsToPixelsY(dialogTemplate.cy, m_baseUnits));

@@ -33,3 +33,13 @@ DialogRect MapDialogRect(DialogRect du, DialogBaseUnits base) {
     return {DialogUnitsToPixelsX(du.x, base), DialogUnitsToPixelsY(du.y, base),
             DialogUnitsToPixelsX(du.cx, base), DialogUnitsToPixelsY(du.cy, base)};
 }
+
+DialogBaseUnits WidenToFit(DialogBaseUnits base, DialogRect du, int textWidth, int textHeight) {
+    if (du.cx > 0)
+        while (DialogUnitsToPixelsX(du.cx, base) < textWidth)
+            ++base.cx;
+    if (du.cy > 0)
+        while (DialogUnitsToPixelsY(du.cy, base) < textHeight)
+            ++base.cy;
+    return base;
+}

@@ -28,3 +28,8 @@ DialogBaseUnits BaseUnitsFromMetrics(int alphabetWidth, int charHeight);
 int DialogUnitsToPixelsX(int du, DialogBaseUnits base);
 int DialogUnitsToPixelsY(int du, DialogBaseUnits base);
 DialogRect MapDialogRect(DialogRect du, DialogBaseUnits base);
+
+// The smallest base units, not below `base`, at which a text of textWidth by textHeight pixels
+// fits into a control of `du`. Templates are drawn for a narrower font than most Linux desktops
+// use; widening the units scales the whole dialog so that no label is cut off.
+DialogBaseUnits WidenToFit(DialogBaseUnits base, DialogRect du, int textWidth, int textHeight);
