@@ -1,0 +1,173 @@
+#include "DialogTestSupport.h"
+
+#include "dialogs/CFramerateDialog.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using FramerateDialogTest = DialogTest;
+
+const std::string kRange = "Enter a number between 0 and 501.";
+
+struct Outcome {
+    int result = 0;
+    QString shown;
+    double rate = 0.0;
+};
+
+// Opens the dialog with `initial`, types `typed` and presses OK; a refused value is cancelled
+// after the checks of `whileOpen`.
+Outcome TypeAndPressOk(double initial, const QString& typed,
+                       const std::function<void(const CDialog&)>& whileOpen = {}) {
+    CFramerateDialog dialog;
+    dialog.m_dRate = initial;
+    Outcome outcome;
+    outcome.result = RunModal(dialog, [&] {
+        outcome.shown = EditOf(dialog, IDC_FRAMERATE)->text();
+        TypeOver(EditOf(dialog, IDC_FRAMERATE), typed);
+        PressButton(dialog, IDOK);
+        if (!dialog.isVisible()) return;
+        if (whileOpen) whileOpen(dialog);
+        PressButton(dialog, IDCANCEL);
+    });
+    outcome.rate = dialog.m_dRate;
+    return outcome;
+}
+
+QString ShownFor(double rate) {
+    CFramerateDialog dialog;
+    dialog.m_dRate = rate;
+    QString shown;
+    RunModal(dialog, [&] {
+        shown = EditOf(dialog, IDC_FRAMERATE)->text();
+        PressButton(dialog, IDCANCEL);
+    });
+    return shown;
+}
+
+TEST_F(FramerateDialogTest, AcceptsNumbersFrom0To501ReadLikeScanf) {
+    const struct {
+        const char* typed;
+        double rate;
+    } cases[] = {
+        {"0", 0.0},     {"501", 501.0}, {"25fps", 25.0}, {"  29.97", 29.97},
+        {"12,5", 12.0}, {"5e2", 500.0}, {"+7.5 ", 7.5},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = TypeAndPressOk(30.0, c.typed);
+        EXPECT_EQ(outcome.result, IDOK) << c.typed;
+        EXPECT_EQ(outcome.rate, c.rate) << c.typed;
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(FramerateDialogTest, RefusesWithTheFocusBackOnTheField) {
+    const struct {
+        QString typed;
+        std::string message;
+    } cases[] = {
+        {"-1", kRange},
+        {"501.5", kRange},
+        {"501.000000000001", kRange},
+        {"1e400", kRange},
+        {"nan", kRange},
+        {"", "Enter a number."},
+        {"fps", "Enter a number."},
+        {"   ", "Enter a number."},
+        // Only the first 399 characters are read.
+        {QString(399, ' ') + "7", "Enter a number."},
+    };
+    for (const auto& c : cases) {
+        m_messages.clear();
+        const Outcome outcome = TypeAndPressOk(30.0, c.typed, [](const CDialog& dialog) {
+            ExpectFocusedAndSelected(dialog, IDC_FRAMERATE);
+        });
+        EXPECT_EQ(outcome.result, IDCANCEL) << c.typed.toStdString();
+        ExpectOneExclamation(m_messages, c.message);
+    }
+}
+
+TEST_F(FramerateDialogTest, ReadsUpTo399Characters) {
+    const Outcome outcome = TypeAndPressOk(30.0, QString(398, ' ') + "7");
+    EXPECT_EQ(outcome.result, IDOK);
+    EXPECT_EQ(outcome.rate, 7.0);
+}
+
+TEST_F(FramerateDialogTest, ShowsUpTo15SignificantDigitsWithoutRangeCheck) {
+    const struct {
+        double rate;
+        const char* shown;
+    } cases[] = {
+        {30.0, "30"},   {29.97, "29.97"}, {0.0, "0"}, {1.0 / 3.0, "0.333333333333333"},
+        {600.0, "600"}, {-1.0, "-1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownFor(c.rate).toStdString(), c.shown);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A German user: Qt's default locale and, where it can be had, the C library's locale use the
+// decimal comma. Builds the C locale with localedef when none is installed.
+class GermanLocale {
+public:
+    GermanLocale() : m_previousQt(QLocale()), m_previousC(std::setlocale(LC_ALL, nullptr)) {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        m_cLocaleSet = SetCLocale();
+    }
+    ~GermanLocale() {
+        std::setlocale(LC_ALL, m_previousC.c_str());
+        if (m_builtLocales) unsetenv("LOCPATH");
+        QLocale::setDefault(m_previousQt);
+    }
+    GermanLocale(const GermanLocale&) = delete;
+    GermanLocale& operator=(const GermanLocale&) = delete;
+
+    bool CLocaleSet() const { return m_cLocaleSet; }
+
+private:
+    static bool UsesDecimalComma() {
+        return std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    }
+
+    bool SetCLocale() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
+            if (std::setlocale(LC_ALL, name) && UsesDecimalComma()) return true;
+        if (!m_dir.isValid()) return false;
+        const QString target = QDir(m_dir.path()).filePath("de_DE.UTF-8");
+        QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", target});
+        setenv("LOCPATH", m_dir.path().toLocal8Bit().constData(), 1);
+        m_builtLocales = true;
+        return std::setlocale(LC_ALL, "de_DE.UTF-8") && UsesDecimalComma();
+    }
+
+    QLocale m_previousQt;
+    std::string m_previousC;
+    QTemporaryDir m_dir;
+    bool m_builtLocales = false;
+    bool m_cLocaleSet = false;
+};
+
+TEST_F(FramerateDialogTest, GermanLocaleChangesNeitherReadingNorShowing) {
+    GermanLocale german;
+    if (!german.CLocaleSet())
+        std::fprintf(stderr, "no German C locale available; only Qt's locale is German\n");
+
+    EXPECT_EQ(ShownFor(29.97), "29.97");
+    EXPECT_EQ(ShownFor(0.5), "0.5");
+    EXPECT_EQ(TypeAndPressOk(30.0, "12.5").rate, 12.5);
+    EXPECT_EQ(TypeAndPressOk(30.0, "12,5").rate, 12.0);
+    EXPECT_TRUE(m_messages.empty());
+    TypeAndPressOk(30.0, "501.5");
+    ExpectOneExclamation(m_messages, kRange);
+}
+
+} // namespace
