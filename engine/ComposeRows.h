@@ -14,6 +14,7 @@
 
 #include "engine/Compose.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +54,8 @@ public:
     static_assert(kBlock % 2 == 0, "4:2:0 pairs must not straddle blocks");
 
     explicit RowWalker(const ComposeInput& in)
-        : m_in(in), m_body(in.width - int32_t(TailPixels())) {}
+        : m_in(in), m_body(in.width - int32_t(TailPixels())),
+          m_shift(std::clamp<int32_t>(in.shift, 0, kMaxDeltaShift)) {}
 
     template <Paint P, bool k444> void Run() const {
         constexpr int kShared = k444 || P == Paint::Luma ? 1 : 2;
@@ -162,18 +164,19 @@ private:
 
     template <Paint P, bool k444, int N>
     void Delta(const Band<N>& primary, const Band<N>& dual, uint8_t* const (&out)[N]) const {
-        if (m_body > 0) K::template Delta<P, k444, N>(primary, dual, m_in.shift, out, m_body);
+        if (m_body > 0) K::template Delta<P, k444, N>(primary, dual, m_shift, out, m_body);
         if (TailPixels() == 0) return;
         Tail<N> p, d;
         FillTail<P, k444, N>(primary, p);
         FillTail<P, k444, N>(dual, d);
         TailPixelsOut<N> pixels;
-        K::template Delta<P, k444, N>(p.band(), d.band(), m_in.shift, pixels.out, kBlock);
+        K::template Delta<P, k444, N>(p.band(), d.band(), m_shift, pixels.out, kBlock);
         CopyTail<N>(pixels, out);
     }
 
     const ComposeInput& m_in;
-    const int32_t m_body; // the pixels of a row that whole blocks cover
+    const int32_t m_body;  // the pixels of a row that whole blocks cover
+    const int32_t m_shift; // the kernels' 16-bit arithmetic holds shifts up to kMaxDeltaShift
 };
 
 // A whole composition with kernel K.

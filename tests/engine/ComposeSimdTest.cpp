@@ -144,6 +144,8 @@ std::vector<Layouts> AllLayouts() {
     std::vector<Layouts> all = {{Layout::Single, 0}, {Layout::Dual, 0}};
     for (int32_t s = 0; s <= kMaxDeltaShift; ++s)
         all.push_back({Layout::Delta, s});
+    // Larger shifts limit every difference as 8 does; the vector forms compute them as 8.
+    all.push_back({Layout::Delta, 21});
     return all;
 }
 
