@@ -1,5 +1,6 @@
 #include "engine/Compose.h"
 
+#include "engine/ComposeSimd.h"
 #include "engine/VidSeq.h"
 #include "window/MainFrameState.h"
 
@@ -141,7 +142,13 @@ void ComposeScalar(const ComposeInput& in) {
     Composer(in).Run();
 }
 
-void ComposeFrame(const ComposeInput& in) { ComposeScalar(in); }
+void ComposeFrame(const ComposeInput& in) {
+    // The vector forms compute the colour tables instead of reading them.
+    if (TablesMatchFormulas(in))
+        FastestCompose()(in);
+    else
+        ComposeScalar(in);
+}
 
 void CVidSeq::Compose() {
     // Compose runs only on a geometry set up for the current size; anything else draws nothing.
