@@ -17,24 +17,24 @@ struct GeometryCase {
     int32_t w, h;
     bool b444, dual;
     int32_t lumaBytes, chromaBytes, lumaStride, chromaStride, frameBytes;
-    int32_t biWidth;
+    int32_t biWidth, rowPitch;
     uint32_t biSizeImage;
 };
 
 // 175 x 145 in 4:2:0: the frame holds one byte more than its planes, and rows need padding.
 const GeometryCase kGeometries[] = {
-    {352, 288, false, false, 101376, 25344, 352, 176, 152064, 352, 304128},
-    {352, 288, false, true, 101376, 25344, 352, 176, 152064, 704, 608256},
-    {352, 288, true, false, 101376, 101376, 352, 352, 304128, 352, 304128},
-    {352, 288, true, true, 101376, 101376, 352, 352, 304128, 704, 608256},
-    {176, 144, false, false, 25344, 6336, 176, 88, 38016, 176, 76032},
-    {176, 144, false, true, 25344, 6336, 176, 88, 38016, 352, 152064},
-    {176, 144, true, false, 25344, 25344, 176, 176, 76032, 176, 76032},
-    {176, 144, true, true, 25344, 25344, 176, 176, 76032, 352, 152064},
-    {175, 145, false, false, 25375, 6343, 175, 87, 38062, 175, 76560},
-    {175, 145, false, true, 25375, 6343, 175, 87, 38062, 350, 152540},
-    {175, 145, true, false, 25375, 25375, 175, 175, 76125, 175, 76560},
-    {175, 145, true, true, 25375, 25375, 175, 175, 76125, 350, 152540},
+    {352, 288, false, false, 101376, 25344, 352, 176, 152064, 352, 1056, 304128},
+    {352, 288, false, true, 101376, 25344, 352, 176, 152064, 704, 2112, 608256},
+    {352, 288, true, false, 101376, 101376, 352, 352, 304128, 352, 1056, 304128},
+    {352, 288, true, true, 101376, 101376, 352, 352, 304128, 704, 2112, 608256},
+    {176, 144, false, false, 25344, 6336, 176, 88, 38016, 176, 528, 76032},
+    {176, 144, false, true, 25344, 6336, 176, 88, 38016, 352, 1056, 152064},
+    {176, 144, true, false, 25344, 25344, 176, 176, 76032, 176, 528, 76032},
+    {176, 144, true, true, 25344, 25344, 176, 176, 76032, 352, 1056, 152064},
+    {175, 145, false, false, 25375, 6343, 175, 87, 38062, 175, 528, 76560},
+    {175, 145, false, true, 25375, 6343, 175, 87, 38062, 350, 1052, 152540},
+    {175, 145, true, false, 25375, 25375, 175, 175, 76125, 175, 528, 76560},
+    {175, 145, true, true, 25375, 25375, 175, 175, 76125, 350, 1052, 152540},
 };
 
 TEST(Geometry, FieldsAndHeaderOfEverySize) {
@@ -59,6 +59,8 @@ TEST(Geometry, FieldsAndHeaderOfEverySize) {
         EXPECT_EQ(bih.biBitCount, 24);
         EXPECT_EQ(bih.biCompression, BI_RGB);
         EXPECT_EQ(bih.biSizeImage, c.biSizeImage);
+        EXPECT_EQ(RowPitch(seq), c.rowPitch);
+        EXPECT_EQ(ComputeFrameGeometry(c.w, c.h, c.b444, c.dual)->rowPitch, c.rowPitch);
         EXPECT_EQ(bih.biClrUsed, 0u);
         EXPECT_EQ(bih.biClrImportant, 0u);
 
@@ -267,12 +269,16 @@ int RefuseWhatCannotBeAllocated() {
     return testing::Test::HasFailure() ? 5 : 0;
 }
 
-TEST(GeometryDeathTest, BuffersThatCannotBeAllocatedAreRefusedWithEverythingIntact) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "sanitizers reserve more address space than the limit this test sets";
+constexpr bool kSanitized = true;
 #else
-    EXPECT_EXIT(std::_Exit(RefuseWhatCannotBeAllocated()), testing::ExitedWithCode(0), "");
+constexpr bool kSanitized = false;
 #endif
+
+TEST(GeometryDeathTest, BuffersThatCannotBeAllocatedAreRefusedWithEverythingIntact) {
+    if (kSanitized)
+        GTEST_SKIP() << "sanitizers reserve more address space than the limit this test sets";
+    EXPECT_EXIT(std::_Exit(RefuseWhatCannotBeAllocated()), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
