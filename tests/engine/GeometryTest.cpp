@@ -140,8 +140,10 @@ TEST(SetupDisplay, AStaleDualBufferIsNeitherReadNorShown) {
     EXPECT_EQ(seq.ReadDualFrame(), 0u);
     EXPECT_EQ(seq.m_pDualFile->GetPosition(), 0u);
 
-    seq.Compose(); // composes the single picture into the single-width bitmap
+    seq.Compose(); // the primary's black frame, single width, in place of the start-up picture
     EXPECT_EQ(seq.m_bih.biWidth, 64);
+    EXPECT_EQ(PixelAt(seq, 0, 0), (Pixel{0, 0, 0}));
+    EXPECT_EQ(PixelAt(seq, 63, 63), (Pixel{0, 0, 0}));
 }
 
 TEST(SetupDisplay, PreparesTheDrawingForTheBitmapSize) {
