@@ -1,2 +1,85 @@
+// Speed of CVidSeq::Compose in each display mode and chroma format at common frame sizes.
+// Items are display pixels written per composition: W x H, or 2 x W x H side by side in delta.
+#include "engine/VidSeq.h"
+#include "window/MainFrameState.h"
+
 #include <benchmark/benchmark.h>
-BENCHMARK_MAIN();
+
+#include <memory>
+#include <string>
+
+namespace {
+
+enum class Mode { colour, lumaOnly, chromaOnly, delta };
+
+struct ModeInfo {
+    Mode mode;
+    const char* name;
+};
+constexpr ModeInfo kModes[] = {{Mode::colour, "colour"},
+                               {Mode::lumaOnly, "luma"},
+                               {Mode::chromaOnly, "chroma"},
+                               {Mode::delta, "delta"}};
+
+struct Size {
+    int32_t width, height;
+};
+constexpr Size kSizes[] = {{352, 288}, {1920, 1080}, {2560, 1600}};
+
+// Frames of mixed content, so that limiting and every table entry get exercised.
+void FillFrame(uint8_t* frame, int32_t bytes, uint32_t seed) {
+    uint32_t x = seed * 2654435761u + 12345;
+    for (int32_t i = 0; i < bytes; ++i) {
+        x = x * 1103515245u + 12345;
+        frame[i] = static_cast<uint8_t>(x >> 23);
+    }
+}
+
+void BM_Compose(benchmark::State& state, Mode mode, bool b444, Size size) {
+    CMainFrameState mainFrame;
+    mainFrame.SetDeltaScale(4);
+    auto seq = std::make_unique<CVidSeq>();
+    seq->m_pMainFrame = &mainFrame;
+    seq->m_nReqWidth = size.width;
+    seq->m_nReqHeight = size.height;
+    seq->m_b444 = b444;
+    seq->m_bDual = mode == Mode::delta;
+    seq->m_bDelta = mode == Mode::delta;
+    seq->m_bShowY = mode != Mode::chromaOnly;
+    seq->m_bShowUV = mode != Mode::lumaOnly;
+    seq->ApplyGeometry();
+    FillFrame(seq->m_pFrame.get(), seq->m_nFrameBytes, 1);
+    if (seq->m_pDualFrame) FillFrame(seq->m_pDualFrame.get(), seq->m_nFrameBytes, 2);
+
+    for (auto _ : state) {
+        seq->Compose();
+        benchmark::DoNotOptimize(seq->m_pDisplayBits.get());
+        benchmark::ClobberMemory();
+    }
+    const int64_t pixels = int64_t(seq->m_bih.biWidth) * seq->m_bih.biHeight;
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.SetBytesProcessed(state.iterations() * int64_t(seq->m_bih.biSizeImage));
+}
+
+void RegisterAll() {
+    for (const ModeInfo& m : kModes)
+        for (const bool b444 : {false, true})
+            for (const Size& s : kSizes) {
+                const std::string name = std::string("Compose/") + m.name +
+                                         (b444 ? "/444/" : "/420/") + std::to_string(s.width) +
+                                         "x" + std::to_string(s.height);
+                benchmark::RegisterBenchmark(name.c_str(), BM_Compose, m.mode, b444, s)
+                    ->Unit(benchmark::kMicrosecond);
+            }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

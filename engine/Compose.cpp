@@ -152,10 +152,15 @@ void ComposeFrame(const ComposeInput& in) {
 
 void CVidSeq::Compose() {
     // Compose runs only on a geometry set up for the current size; anything else draws nothing.
-    const bool applied444 = m_nChromaBytes == m_nLumaBytes;
+    // Every plane size and stride is checked, not only the pixel count: 2x8 after 8x2 would
+    // otherwise walk the planes with the old strides and read outside the frame buffer.
+    const int64_t pixels = int64_t(m_nWidth) * m_nHeight;
+    const bool b444 = m_b444;
     if (!m_pDisplayBits || !m_pFrame || m_nWidth < 1 || m_bih.biHeight != m_nHeight ||
-        m_bih.biWidth < m_nWidth || int64_t(m_nWidth) * m_nHeight != m_nLumaBytes ||
-        applied444 != bool(m_b444))
+        m_bih.biWidth < m_nWidth || m_nLumaBytes != pixels || m_nLumaStride != m_nWidth ||
+        m_nChromaBytes != (b444 ? pixels : pixels / 4) ||
+        m_nChromaStride != (b444 ? m_nWidth : m_nWidth / 2) ||
+        m_nFrameBytes != (b444 ? 3 * pixels : 3 * pixels / 2))
         return;
     ComposeInput in;
     in.frame = m_pFrame.get();

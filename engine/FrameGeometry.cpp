@@ -15,7 +15,14 @@ std::optional<FrameGeometry> ComputeFrameGeometry(int64_t width, int64_t height,
     if (width > INT32_MAX || height > INT32_MAX)
         return refuse("The frame size " + size + " is too large.");
 
+    const auto tooLarge = [&] {
+        return refuse("The frame size " + size +
+                      " is too large: a frame or its picture would exceed 2 GiB.");
+    };
+    // Every later count is a small multiple of the pixel count; checking it first keeps those
+    // products inside 64 bits.
     const int64_t pixels = width * height;
+    if (pixels > INT32_MAX) return tooLarge();
     const int64_t lumaBytes = pixels;
     const int64_t chromaBytes = b444 ? pixels : pixels / 4;
     const int64_t frameBytes = b444 ? 3 * pixels : 3 * pixels / 2;
@@ -23,9 +30,7 @@ std::optional<FrameGeometry> ComputeFrameGeometry(int64_t width, int64_t height,
     const int64_t rowPitch = DibRowPitch(bitmapWidth);
     const int64_t bitmapBytes = rowPitch * height;
     for (int64_t count : {frameBytes, bitmapWidth, rowPitch, bitmapBytes})
-        if (count > INT32_MAX)
-            return refuse("The frame size " + size +
-                          " is too large: a frame or its picture would exceed 2 GiB.");
+        if (count > INT32_MAX) return tooLarge();
 
     FrameGeometry g;
     g.width = static_cast<int32_t>(width);

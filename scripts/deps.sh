@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libswscale-dev
     xvfb xauth xdotool x11-utils imagemagick
+    locales-all
 )
 
 missing=()

@@ -1,0 +1,146 @@
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs ostrand-sample with `args`, capturing what it prints.
+ToolRun RunSample(const TempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> words{OSTRAND_SAMPLE_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ToolRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+}
+
+struct ClipCase {
+    std::vector<std::string> format; // {} or {"--444"}
+    int width, height, frames;
+    size_t frameBytes;
+};
+
+// Frames of the size the viewer expects, each clearly different from the one before.
+TEST(SampleTool, WritesFramesThatDiffer) {
+    const ClipCase cases[] = {
+        {{}, 352, 288, 4, 152064},
+        {{"--444"}, 176, 144, 3, 76032},
+        {{}, 175, 145, 3, 38062},
+        {{"--444"}, 33, 17, 5, 1683},
+    };
+    for (const ClipCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.frames);
+        TempDir dir;
+        const std::string clip = dir.File("clip.yuv");
+        std::vector<std::string> args = c.format;
+        for (int v : {c.width, c.height, c.frames})
+            args.push_back(std::to_string(v));
+        args.push_back(clip);
+        const ToolRun run = RunSample(dir, args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string bytes = Slurp(clip);
+        ASSERT_EQ(bytes.size(), c.frameBytes * size_t(c.frames));
+        const size_t luma = size_t(c.width) * size_t(c.height);
+        for (int i = 1; i < c.frames; ++i) {
+            const char* previous = bytes.data() + (i - 1) * c.frameBytes;
+            const char* frame = bytes.data() + i * c.frameBytes;
+            size_t changed = 0;
+            for (size_t j = 0; j < luma; ++j)
+                changed += previous[j] != frame[j];
+            EXPECT_GT(changed, luma / 20) << "frame " << i + 1 << " hardly differs";
+        }
+    }
+}
+
+TEST(SampleTool, TinySizesWork) {
+    for (const auto& [w, h] :
+         {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 5}, std::pair{3, 3}}) {
+        TempDir dir;
+        const ToolRun run =
+            RunSample(dir, {std::to_string(w), std::to_string(h), "2", dir.File("c")});
+        EXPECT_EQ(run.exitCode, 0) << w << "x" << h << ": " << run.err;
+        EXPECT_EQ(std::filesystem::file_size(dir.File("c")), size_t(2 * (3 * w * h / 2)));
+    }
+}
+
+// Wrong arguments print the usage, exit with 2 and create no file.
+TEST(SampleTool, RefusesBadArguments) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"176", "144", "3"},
+        {"176", "144", "3", "OUT", "extra"},
+        {"0", "144", "3", "OUT"},
+        {"176", "-1", "3", "OUT"},
+        {"176", "144", "0", "OUT"},
+        {"abc", "144", "3", "OUT"},
+        {"176x", "144", "3", "OUT"},
+        {"176", "144", "2.5", "OUT"},
+        {"100000", "100000", "1", "OUT"},
+        {"2147483647", "1", "1", "OUT"},
+        {"2147483648", "1", "1", "OUT"},
+        {"--422", "176", "144", "3", "OUT"},
+    };
+    for (std::vector<std::string> args : cases) {
+        TempDir dir;
+        std::string words;
+        for (std::string& a : args) {
+            if (a == "OUT") a = dir.File("clip.yuv");
+            words += "[" + a + "]";
+        }
+        SCOPED_TRACE(words);
+        const ToolRun run = RunSample(dir, args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("Usage: ostrand-sample"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("clip.yuv")));
+    }
+}
+
+TEST(SampleTool, HelpAndUnwritableOutput) {
+    TempDir dir;
+    const ToolRun help = RunSample(dir, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: ostrand-sample"), std::string::npos);
+
+    const std::string path = dir.File("no-such-folder/clip.yuv");
+    const ToolRun run = RunSample(dir, {"176", "144", "1", path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+}
+
+} // namespace
