@@ -13,10 +13,19 @@ void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL is
         else
             m_nParamWidth = CAtoi(param);
         break;
-    case 1: m_nParamHeight = CAtoi(param); break;
-    case 2: m_dParamFrameRate = CAtof(param); break;
-    case 3: m_strParamFile1 = param; break;
-    case 4: m_strParamFile2 = param; break;
-    default: break; // counted, not stored
+    case 1:
+        m_nParamHeight = CAtoi(param);
+        break;
+    case 2:
+        m_dParamFrameRate = CAtof(param);
+        break;
+    case 3:
+        m_strParamFile1 = param;
+        break;
+    case 4:
+        m_strParamFile2 = param;
+        break;
+    default:
+        break; // counted, not stored
     }
 }

@@ -9,7 +9,9 @@
 
 namespace {
 
-inline uint8_t Limit(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v); }
+inline uint8_t Limit(int32_t v) {
+    return v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v);
+}
 
 inline void Put(uint8_t* pixel, int32_t b, int32_t g, int32_t r) {
     pixel[0] = Limit(b);
@@ -55,14 +57,16 @@ public:
         const int32_t w = m_in.width;
         if (m_in.b444) {
             for (int32_t c = 0; c < w; ++c) {
-                for (int i = 0; i < N; ++i) k[i] = ContributionOf(rows[i].u[c], rows[i].v[c]);
+                for (int i = 0; i < N; ++i)
+                    k[i] = ContributionOf(rows[i].u[c], rows[i].v[c]);
                 emit(c, k);
             }
             return;
         }
         const int32_t pairs = w / 2;
         for (int32_t j = 0; j < pairs; ++j) {
-            for (int i = 0; i < N; ++i) k[i] = ContributionOf(rows[i].u[j], rows[i].v[j]);
+            for (int i = 0; i < N; ++i)
+                k[i] = ContributionOf(rows[i].u[j], rows[i].v[j]);
             emit(2 * j, k);
             emit(2 * j + 1, k);
         }
@@ -79,7 +83,8 @@ public:
     void Picture(uint8_t* out, const FrameRow& row) const {
         const int32_t w = m_in.width;
         if (!m_in.showUV) {
-            for (int32_t c = 0; c < w; ++c) std::memset(out + 3 * c, row.y[c], 3);
+            for (int32_t c = 0; c < w; ++c)
+                std::memset(out + 3 * c, row.y[c], 3);
             return;
         }
         const FrameRow rows[1] = {row};

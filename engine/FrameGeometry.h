@@ -9,10 +9,10 @@ struct FrameGeometry {
     int32_t width = 0, height = 0;
     int32_t lumaBytes = 0, chromaBytes = 0;
     int32_t lumaStride = 0, chromaStride = 0;
-    int32_t frameBytes = 0;   // bytes per frame in the file and in each frame buffer
-    int32_t bitmapWidth = 0;  // twice the width in dual viewing
-    int32_t rowPitch = 0;     // bytes per bitmap row, a multiple of 4
-    int32_t bitmapBytes = 0;  // rowPitch * height
+    int32_t frameBytes = 0;  // bytes per frame in the file and in each frame buffer
+    int32_t bitmapWidth = 0; // twice the width in dual viewing
+    int32_t rowPitch = 0;    // bytes per bitmap row, a multiple of 4
+    int32_t bitmapBytes = 0; // rowPitch * height
 };
 
 // The geometry of a width x height frame, or empty when a size is not positive or a byte count

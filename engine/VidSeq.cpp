@@ -97,7 +97,8 @@ void CVidSeq::DrawStartupPicture() {
     const int32_t h = m_bih.biHeight;
     const size_t pitch = m_bih.biSizeImage / static_cast<uint32_t>(h);
     std::vector<double> columnQuotient(static_cast<size_t>(wb));
-    for (int32_t x = 0; x < wb; ++x) columnQuotient[static_cast<size_t>(x)] = double(x) / wb;
+    for (int32_t x = 0; x < wb; ++x)
+        columnQuotient[static_cast<size_t>(x)] = double(x) / wb;
 
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = m_pDisplayBits.get() + static_cast<size_t>(y) * pitch;

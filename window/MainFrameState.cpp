@@ -2,7 +2,8 @@
 
 int32_t CMainFrameState::DeltaShiftOf(int32_t scale) {
     int32_t shift = 0;
-    for (int32_t v = scale >> 1; v > 0; v >>= 1) ++shift;
+    for (int32_t v = scale >> 1; v > 0; v >>= 1)
+        ++shift;
     return shift;
 }
 
