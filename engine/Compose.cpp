@@ -145,10 +145,12 @@ void ComposeFrame(const ComposeInput& in) { ComposeScalar(in); }
 
 void CVidSeq::Compose() {
     // Compose runs only on a geometry set up for the current size; anything else draws nothing.
+    // The strides count too: a size turned on its side has the same number of pixels.
     const bool applied444 = m_nChromaBytes == m_nLumaBytes;
     if (!m_pDisplayBits || !m_pFrame || m_nWidth < 1 || m_bih.biHeight != m_nHeight ||
         m_bih.biWidth < m_nWidth || int64_t(m_nWidth) * m_nHeight != m_nLumaBytes ||
-        applied444 != bool(m_b444))
+        applied444 != bool(m_b444) || m_nLumaStride != m_nWidth ||
+        m_nChromaStride != (m_b444 ? m_nWidth : m_nWidth / 2))
         return;
     ComposeInput in;
     in.frame = m_pFrame.get();

@@ -12,10 +12,15 @@ std::optional<FrameGeometry> ComputeFrameGeometry(int64_t width, int64_t height,
     };
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width < 1 || height < 1) return refuse("The frame size " + size + " is not positive.");
+    const std::string tooLarge =
+        "The frame size " + size + " is too large: a frame or its picture would exceed 2 GiB.";
     if (width > INT32_MAX || height > INT32_MAX)
         return refuse("The frame size " + size + " is too large.");
 
+    // Both factors fit 31 bits, so the product fits 62; checking it first keeps every later
+    // product (three bytes a pixel, the rows of the picture) within 64 bits.
     const int64_t pixels = width * height;
+    if (pixels > INT32_MAX) return refuse(tooLarge);
     const int64_t lumaBytes = pixels;
     const int64_t chromaBytes = b444 ? pixels : pixels / 4;
     const int64_t frameBytes = b444 ? 3 * pixels : 3 * pixels / 2;
@@ -23,9 +28,7 @@ std::optional<FrameGeometry> ComputeFrameGeometry(int64_t width, int64_t height,
     const int64_t rowPitch = DibRowPitch(bitmapWidth);
     const int64_t bitmapBytes = rowPitch * height;
     for (int64_t count : {frameBytes, bitmapWidth, rowPitch, bitmapBytes})
-        if (count > INT32_MAX)
-            return refuse("The frame size " + size +
-                          " is too large: a frame or its picture would exceed 2 GiB.");
+        if (count > INT32_MAX) return refuse(tooLarge);
 
     FrameGeometry g;
     g.width = static_cast<int32_t>(width);
