@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
-# Builds ostrand and runs every test. Exits non-zero when anything fails.
+# Builds ostrand and runs every test; then every test again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build=${OSTRAND_BUILD_DIR:-$root/build}
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+# The whole suite once more in a build of its own: any read or write outside a buffer, any leak
+# and any undefined behaviour fails the test that meets it. The variables also reach the test
+# listing that runs while building.
+asan=${OSTRAND_ASAN_BUILD_DIR:-$build-asan}
+(
+    export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+    export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
+    export QT_QPA_PLATFORM=offscreen
+    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DOSTRAND_SANITIZER=address;undefined" >/dev/null
+    cmake --build "$asan" --parallel "$(nproc)"
+    cd "$asan"
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 1200
+)
