@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
+    # the fuzz targets: clang with its sanitizer and libFuzzer libraries
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds ostrand and runs every test; then every test again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Exits non-zero when anything fails.
+# UndefinedBehaviorSanitizer, and a few seconds of each fuzz target. Exits non-zero when anything
+# fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
@@ -21,3 +22,12 @@ asan=${OSTRAND_ASAN_BUILD_DIR:-$build-asan}
     cd "$asan"
     ctest --output-on-failure --parallel "$(nproc)" --timeout 1200
 )
+
+# A few seconds of each libFuzzer target, built by clang in a folder of its own.
+fuzz=${OSTRAND_FUZZ_BUILD_DIR:-$build-fuzz}
+cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DOSTRAND_FUZZ=ON "-DOSTRAND_SANITIZER=address;undefined" \
+    >/dev/null
+cmake --build "$fuzz" --parallel "$(nproc)" --target ostrand_fuzzers
+cd "$fuzz"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L fuzz
