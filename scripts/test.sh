@@ -10,10 +10,11 @@ build=${OSTRAND_BUILD_DIR:-$root/build}
 
 # The whole suite once more in a build of its own: any read or write outside a buffer, any leak
 # and any undefined behaviour fails the test that meets it. The variables also reach the test
-# listing that runs while building.
+# listing that runs while building. Leaks of the system libraries under Qt are suppressed.
 asan=${OSTRAND_ASAN_BUILD_DIR:-$build-asan}
 (
     export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+    export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:${LSAN_OPTIONS:-}"
     export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
     export QT_QPA_PLATFORM=offscreen
     cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
