@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -96,15 +95,13 @@ void CVidSeq::DrawStartupPicture() {
     const int32_t wb = m_bih.biWidth;
     const int32_t h = m_bih.biHeight;
     const size_t pitch = m_bih.biSizeImage / static_cast<uint32_t>(h);
-    std::vector<double> columnQuotient(static_cast<size_t>(wb));
-    for (int32_t x = 0; x < wb; ++x)
-        columnQuotient[static_cast<size_t>(x)] = double(x) / wb;
-
+    // Nothing is allocated here: the new buffers are already in place, and a failure now would
+    // leave the record half replaced.
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = m_pDisplayBits.get() + static_cast<size_t>(y) * pitch;
         const double rowQuotient = double(y) / h;
         for (int32_t x = 0; x < wb; ++x) {
-            const double s = columnQuotient[static_cast<size_t>(x)] + rowQuotient;
+            const double s = double(x) / wb + rowQuotient;
             const double v = s * -75.0;
             const int32_t t = static_cast<int32_t>(v);
             row[3 * x] = static_cast<uint8_t>(70 - t);

@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libswscale-dev
     xvfb xauth xdotool x11-utils imagemagick
     locales-all
+    # the fuzz targets: clang with its sanitizer and libFuzzer libraries
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds ostrand and runs every test, then runs the playback tests once more under
-# ThreadSanitizer. Exits non-zero when anything fails.
+# Builds ostrand and runs every test; then the playback tests under ThreadSanitizer, every test
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and a few seconds of each fuzz
+# target. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
@@ -12,6 +13,33 @@ tsan=${OSTRAND_TSAN_BUILD_DIR:-$build-tsan}
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DOSTRAND_SANITIZER=thread >/dev/null
 cmake --build "$tsan" --parallel "$(nproc)" --target ostrand_playback_tests
-cd "$tsan"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L playback
+(
+    cd "$tsan"
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+        ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L playback
+)
+
+# The whole suite once more in a build of its own: any read or write outside a buffer, any leak
+# and any undefined behaviour fails the test that meets it. The variables also reach the test
+# listing that runs while building. Leaks of the system libraries under Qt are suppressed.
+asan=${OSTRAND_ASAN_BUILD_DIR:-$build-asan}
+(
+    export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+    export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:${LSAN_OPTIONS:-}"
+    export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
+    export QT_QPA_PLATFORM=offscreen
+    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DOSTRAND_SANITIZER=address;undefined" >/dev/null
+    cmake --build "$asan" --parallel "$(nproc)"
+    cd "$asan"
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 1200
+)
+
+# A few seconds of each libFuzzer target, built by clang in a folder of its own.
+fuzz=${OSTRAND_FUZZ_BUILD_DIR:-$build-fuzz}
+cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DOSTRAND_FUZZ=ON "-DOSTRAND_SANITIZER=address;undefined" \
+    >/dev/null
+cmake --build "$fuzz" --parallel "$(nproc)" --target ostrand_fuzzers
+cd "$fuzz"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L fuzz
