@@ -24,7 +24,8 @@ if [ "$count" -eq 0 ] || [ "$count" -eq 2 ] || [ "$count" -eq 3 ]; then
     rate=${positional[2]:-25}
     sample="$build/sample-${width}x${height}.yuv"
     if "$build/tools/ostrand-sample" "$width" "$height" 50 "$sample" && [ -s "$sample" ]; then
-        args=("$width" "$height" "$rate" "$sample")
+        # A word starting with "/" is a switch to the viewer: the clip is named relatively.
+        args=("$width" "$height" "$rate" "$(realpath --relative-to="$PWD" "$sample")")
     else
         echo "run.sh: no sample clip could be written; starting without a file." >&2
     fi

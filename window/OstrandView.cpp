@@ -14,6 +14,31 @@
 #include <QPainter>
 #include <QThread>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// A message sent from another thread, until the view's thread has handled it.
+struct PendingMessage {
+    void Finish(LRESULT value) {
+        {
+            std::lock_guard lock(mutex);
+            if (done) return;
+            done = true;
+            result = value;
+        }
+        handled.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable handled;
+    bool done = false;
+    LRESULT result = 0;
+};
+
+} // namespace
+
 COstrandView* AsOstrandView(CView* view) {
     return dynamic_cast<COstrandView*>(view);
 }
@@ -78,10 +103,25 @@ LRESULT COstrandView::OnPlaybackEnded(WPARAM, LPARAM) {
 
 LRESULT COstrandView::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
     if (QThread::currentThread() == thread()) return WindowProc(message, wParam, lParam);
-    LRESULT result = 0;
-    QMetaObject::invokeMethod(
-        this, [&] { result = WindowProc(message, wParam, lParam); }, Qt::BlockingQueuedConnection);
-    return result;
+
+    // The handshake uses its own lock, so that what the sender wrote before sending is seen by
+    // the handler, and what the handler did is seen by the sender once it returns.
+    auto pending = std::make_shared<PendingMessage>();
+    { std::lock_guard publish(pending->mutex); }
+    {
+        // Whether the queued call runs or is dropped with the window, the sender is released.
+        std::shared_ptr<void> releaseOnDrop(nullptr, [pending](void*) { pending->Finish(0); });
+        QMetaObject::invokeMethod(
+            this,
+            [this, pending, releaseOnDrop, message, wParam, lParam] {
+                { std::lock_guard receive(pending->mutex); }
+                pending->Finish(WindowProc(message, wParam, lParam));
+            },
+            Qt::QueuedConnection);
+    }
+    std::unique_lock lock(pending->mutex);
+    pending->handled.wait(lock, [&] { return pending->done; });
+    return pending->result;
 }
 
 LRESULT COstrandView::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
