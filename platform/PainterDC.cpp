@@ -25,7 +25,7 @@ void CPainterDC::FillSolidRect(const CRect& rect, const QColor& colour) {
 }
 
 const QImage& CPainterDC::WrapBitmap(const BITMAPINFOHEADER& header, const uint8_t* bits) {
-    const qsizetype pitch = static_cast<qsizetype>(header.biSizeImage / uint32_t(header.biHeight));
+    const qsizetype pitch = static_cast<qsizetype>(DibRowPitch(header.biWidth));
     if (m_image.constBits() != bits || m_image.width() != header.biWidth ||
         m_image.height() != header.biHeight || m_image.bytesPerLine() != pitch)
         m_image = QImage(bits, header.biWidth, header.biHeight, pitch, QImage::Format_BGR888);
@@ -37,6 +37,8 @@ void CPainterDC::StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits,
     if (!m_painter || !bits || header.biWidth <= 0 || header.biHeight <= 0 ||
         header.biBitCount != 24)
         return;
+    // A header that promises more rows than its image size holds is not read past its end.
+    if (DibRowPitch(header.biWidth) * header.biHeight > int64_t(header.biSizeImage)) return;
     const QImage& image = WrapBitmap(header, bits);
     // The first row in memory is the bottom row on the screen: the source block's top row in
     // memory is its bottom row on the screen, so the block is drawn upside down.

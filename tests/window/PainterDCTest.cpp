@@ -93,6 +93,14 @@ TEST_F(PainterDCTest, SourceBlocksCountFromTheTopLeftCorner) {
     EXPECT_EQ(image.pixel(5, 8), qRgb(255, 255, 255));
 }
 
+TEST_F(PainterDCTest, AHeaderLargerThanItsBitsDrawsNothing) {
+    bmp.header.biSizeImage = 12; // one row's worth for a two-row bitmap
+    const QImage image = Paint([&](CPainterDC& dc) {
+        DrawDibDraw(&drawDib, &dc, 5, 5, 3, 2, &bmp.header, bmp.bits.data(), 0, 0, 3, 2, 12);
+    });
+    EXPECT_EQ(image.pixel(3, 3), qRgb(255, 255, 255));
+}
+
 TEST_F(PainterDCTest, NothingIsDrawnOutsideAPaint) {
     CPainterDC dc;
     dc.StretchDib(bmp.header, bmp.bits.data(), 0, 0, 3, 2, 0, 0, 3, 2); // must not crash
