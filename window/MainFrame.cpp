@@ -71,9 +71,9 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
     // The bars go before the window itself: nothing of theirs may call back into the frame.
     m_idleTimer.stop();
-    for (const CToolBar::Button& button : m_wndToolBar.GetButtons())
-        if (QWidget* widget = m_wndToolBar.GetButtonWidget(button.nID))
-            widget->removeEventFilter(this);
+    for (const auto& [widget, nID] : m_buttonIds)
+        widget->removeEventFilter(this);
+    m_buttonIds.clear();
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
 }
@@ -205,6 +205,7 @@ void CMainFrame::BuildToolBar() {
         if (QWidget* widget = m_wndToolBar.GetButtonWidget(button.nID)) {
             widget->setFocusPolicy(Qt::NoFocus);
             widget->installEventFilter(this);
+            m_buttonIds[widget] = button.nID;
         }
     }
 }
@@ -462,23 +463,21 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    for (const CToolBar::Button& button : m_wndToolBar.GetButtons()) {
-        if (!button.action || m_wndToolBar.GetButtonWidget(button.nID) != watched) continue;
-        switch (event->type()) {
-        case QEvent::Enter:
-            ShowPromptOf(button.nID);
-            break;
-        case QEvent::Leave:
-            SetMessageText(kIdleMessage);
-            break;
-        case QEvent::ToolTip: {
-            const CommandRow* row = FindCommand(button.nID);
-            if (!row || !row->tooltip) return true; // a button without a tooltip shows none
-            break;
-        }
-        default:
-            break;
-        }
+    const auto it = m_buttonIds.find(watched);
+    if (it == m_buttonIds.end()) return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Enter:
+        ShowPromptOf(it->second);
+        break;
+    case QEvent::Leave:
+        SetMessageText(kIdleMessage);
+        break;
+    case QEvent::ToolTip: {
+        const CommandRow* row = FindCommand(it->second);
+        if (!row || !row->tooltip) return true; // a button without a tooltip shows none
+        break;
+    }
+    default:
         break;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -97,6 +97,7 @@ private:
     COstrandView* m_pView = nullptr;
     std::map<UINT, QAction*> m_actions;
     std::map<QAction*, UINT> m_actionIds;
+    std::map<QObject*, UINT> m_buttonIds; // toolbar button widgets
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
