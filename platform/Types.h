@@ -6,6 +6,7 @@
 
 // A flag is a 32-bit integer read as false when 0 and true otherwise; toggles store 0 or 1.
 using BOOL = int32_t;
+using UINT = uint32_t;
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
 

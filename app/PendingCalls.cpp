@@ -1,0 +1,3 @@
+#include "app/PendingCalls.h"
+
+void RunAboutDialog() {}

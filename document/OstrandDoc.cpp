@@ -1,0 +1,162 @@
+#include "document/OstrandDoc.h"
+
+#include "app/OstrandApp.h"
+#include "document/PendingCalls.h"
+#include "engine/FrameGeometry.h"
+#include "platform/AfxMessageBox.h"
+#include "platform/CFrameWnd.h"
+#include "platform/CNumbers.h"
+#include "platform/CView.h"
+#include "platform/CommandGuard.h"
+#include "window/MainFrameState.h"
+#include "window/ViewCast.h"
+#include "window/WindowFit.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kDefaultWidth = 352;
+constexpr int32_t kDefaultHeight = 288;
+constexpr double kDefaultFrameRate = 30.0;
+
+} // namespace
+
+COstrandDoc::~COstrandDoc() {
+    CallStopPlayback(*this);
+    if (m_seq.m_pFile) {
+        CFile* file = m_seq.m_pFile;
+        m_seq.m_pFile = nullptr;
+        ReleaseFile(file, TRUE);
+    }
+    if (m_seq.m_hDrawDib) DrawDibClose(m_seq.m_hDrawDib);
+    m_seq.m_hDrawDib = nullptr;
+}
+
+CView* COstrandDoc::GetView() const {
+    POSITION pos = GetFirstViewPosition();
+    return GetNextView(pos);
+}
+
+CFrameWnd* COstrandDoc::GetFrame() const {
+    const CView* view = GetView();
+    return view ? view->GetTopLevelFrame() : nullptr;
+}
+
+BOOL COstrandDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return FALSE;
+    COstrandApp* app = GetOstrandApp();
+    CView* view = GetView();
+    if (!app || !view) return FALSE;
+    const COstrandCommandLineInfo& cmd = app->m_cmdInfo;
+    const std::string& section = app->m_strRegKey;
+
+    if (cmd.m_nParamCount < 2) {
+        m_seq.m_nReqWidth = app->GetProfileInt(section, "width", kDefaultWidth);
+        m_seq.m_nReqHeight = app->GetProfileInt(section, "height", kDefaultHeight);
+    } else {
+        m_seq.m_nReqWidth = cmd.m_nParamWidth;
+        m_seq.m_nReqHeight = cmd.m_nParamHeight;
+    }
+    if (m_seq.m_nReqWidth <= 0 || m_seq.m_nReqHeight <= 0) {
+        m_seq.m_nReqWidth = kDefaultWidth;
+        m_seq.m_nReqHeight = kDefaultHeight;
+    }
+    m_seq.m_b444 = app->GetProfileInt(section, "enable444", 0) != 0 ? TRUE : FALSE;
+    SettleRequestedSize();
+    m_seq.m_nWidth = m_seq.m_nReqWidth;
+    m_seq.m_nHeight = m_seq.m_nReqHeight;
+    WriteFrameSize();
+
+    m_seq.m_pView = AsOstrandView(view);
+    m_seq.m_pMainFrame = dynamic_cast<CMainFrameState*>(view->GetTopLevelFrame());
+    m_seq.m_hViewWnd = view->GetSafeHwnd();
+    m_seq.m_hDC = view->GetWindowDC();
+    if (!m_seq.m_hDrawDib) m_seq.m_hDrawDib = DrawDibOpen();
+
+    FitFrameForNewDocument();
+    SetUpDisplayForNewDocument();
+
+    m_seq.m_pThread.reset();
+    m_seq.m_bReady = FALSE;
+    m_seq.m_bPlaying = FALSE;
+    m_seq.m_pFile = nullptr;
+    m_seq.m_hStopEvent = std::make_unique<CAutoResetEvent>();
+
+    CMainFrameState* state = GetFrameState();
+    if (state) {
+        state->m_nFrameNumber = 1;
+        state->m_dMeasuredFps = 0.0;
+    }
+    if (cmd.m_nParamCount >= 3) {
+        // A rate that is not a number cannot pace playback; it counts as invalid, like a
+        // negative one.
+        double rate = cmd.m_dParamFrameRate;
+        if (rate < 0.0 || std::isnan(rate)) rate = kDefaultFrameRate;
+        if (state) state->m_dFrameRate = rate;
+        app->WriteProfileString(section, "framerate", FormatDouble("%lf", rate));
+    }
+
+    OpenCommandLineFiles(cmd);
+    return TRUE;
+}
+
+void COstrandDoc::SettleRequestedSize() {
+    std::string reason;
+    if (ComputeFrameGeometry(m_seq.m_nReqWidth, m_seq.m_nReqHeight, m_seq.m_b444 != 0, false,
+                             &reason))
+        return;
+    AfxMessageBox(reason + " The viewer uses 352x288 instead.", MB_OK | MB_ICONEXCLAMATION);
+    m_seq.m_nReqWidth = kDefaultWidth;
+    m_seq.m_nReqHeight = kDefaultHeight;
+}
+
+void COstrandDoc::FitFrameForNewDocument() {
+    CFrameWnd* frame = GetFrame();
+    if (!frame) return;
+    const FrameMeasures measures = frame->GetFrameMeasures();
+    const CSize size =
+        NewDocumentFrameSize(measures, m_seq.m_nWidth, m_seq.m_nHeight, m_seq.m_bZoom);
+    frame->MoveWindow(measures.frame.left, measures.frame.top, size.cx, size.cy, TRUE);
+}
+
+void COstrandDoc::SetUpDisplayForNewDocument() {
+    try {
+        m_seq.SetupDisplay();
+        return;
+    } catch (const CGeometryException& e) {
+        // Memory for a very large picture may be refused: the default size is used instead.
+        AfxMessageBox(std::string(e.what()) + " The viewer uses 352x288 instead.",
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+    m_seq.m_nReqWidth = m_seq.m_nWidth = kDefaultWidth;
+    m_seq.m_nReqHeight = m_seq.m_nHeight = kDefaultHeight;
+    WriteFrameSize();
+    FitFrameForNewDocument();
+    m_seq.SetupDisplay();
+}
+
+void COstrandDoc::WriteFrameSize() {
+    COstrandApp* app = GetOstrandApp();
+    if (!app) return;
+    app->WriteProfileInt(app->m_strRegKey, "width", m_seq.m_nWidth);
+    app->WriteProfileInt(app->m_strRegKey, "height", m_seq.m_nHeight);
+}
+
+void COstrandDoc::OpenCommandLineFiles(const COstrandCommandLineInfo& info) {
+    // Opened directly, not through the framework: these files stay out of the recent-file list.
+    if (info.m_nParamCount >= 4 || info.m_nParamCount == 1)
+        RunCommandReportingErrors([&] { OnOpenDocument(info.m_strParamFile1); });
+    if (info.m_nParamCount >= 5)
+        RunCommandReportingErrors([&] { CallOpenDualFile(*this, info.m_strParamFile2); });
+}
+
+void COstrandDoc::OnCloseDocument() {
+    CallStopPlayback(*this);
+    if (m_seq.m_pFile) {
+        CFile* file = m_seq.m_pFile;
+        m_seq.m_pFile = nullptr;
+        ReleaseFile(file, TRUE);
+    }
+    CDocument::OnCloseDocument();
+}

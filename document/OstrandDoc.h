@@ -1,0 +1,104 @@
+// The viewer's one document: it owns the sequence state and handles the sequence and display
+// commands.
+#pragma once
+
+#include "engine/VidSeq.h"
+#include "platform/CDocument.h"
+
+#include <string>
+
+class CCmdUI;
+class CFrameWnd;
+class CMainFrameState;
+class COstrandCommandLineInfo;
+
+class COstrandDoc : public CDocument {
+public:
+    COstrandDoc() = default;
+    ~COstrandDoc() override;
+
+    // Start-up: the frame size from the command line or the settings, the sequence bound to the
+    // view and the frame, the window fitted, the start-up picture, the playback fields, a frame
+    // rate from the command line, and last the files the command line names.
+    BOOL OnNewDocument() override;
+    // Opens `path` as the primary file and shows its first frame.
+    BOOL OnOpenDocument(const std::string& path) override;
+    // Exit: playback stopped, the primary file abandoned, then the framework's close.
+    void OnCloseDocument() override;
+
+    // Sequence files.
+    void OpenDualFile(const std::string& path);
+    void OnFileDualOpen();
+    void OnUpdateFileDualOpen(CCmdUI* pCmdUI);
+
+    // Navigation.
+    void OnSeqRewind();
+    void OnSeqStepFwd();
+    void OnSeqStepBack();
+    void OnSeqEnd();
+    void OnSeqGoto();
+
+    // Playback.
+    void OnSeqPlay();
+    void OnSeqStop();
+    void StopPlayback();
+    void PlaybackEnded();
+    void OnUpdateSeqPlay(CCmdUI* pCmdUI);
+    void OnUpdateSeqStop(CCmdUI* pCmdUI);
+    void OnUpdateSeqNavigate(CCmdUI* pCmdUI);
+
+    // Display modes and frame sizes.
+    void OnSeqLoop();
+    void OnViewUV();
+    void OnViewY();
+    void OnViewDelta();
+    void OnSeqDeltaScale();
+    void OnSeqEnable444();
+    void OnSeqFrameRate();
+    void OnSizeQcif();
+    void OnSizeCif();
+    void OnSizeSif();
+    void OnSize4cif();
+    void OnSize1280x720();
+    void OnSize1920x1080();
+    void OnSize2560x1600();
+    void OnSizeCustom();
+    void OnUpdateSeqLoop(CCmdUI* pCmdUI);
+    void OnUpdateViewUV(CCmdUI* pCmdUI);
+    void OnUpdateViewY(CCmdUI* pCmdUI);
+    void OnUpdateViewDelta(CCmdUI* pCmdUI);
+    void OnUpdateSeqDeltaScale(CCmdUI* pCmdUI);
+    void OnUpdateSeqEnable444(CCmdUI* pCmdUI);
+    void OnUpdateSizeQcif(CCmdUI* pCmdUI);
+    void OnUpdateSizeCif(CCmdUI* pCmdUI);
+    void OnUpdateSizeSif(CCmdUI* pCmdUI);
+    void OnUpdateSize4cif(CCmdUI* pCmdUI);
+    void OnUpdateSize1280x720(CCmdUI* pCmdUI);
+    void OnUpdateSize1920x1080(CCmdUI* pCmdUI);
+    void OnUpdateSize2560x1600(CCmdUI* pCmdUI);
+
+    // Reconfiguration after a change of frame size, chroma format or dual viewing.
+    void ApplyFrameSize();
+
+    // Zoom, dual scrolling and window fitting.
+    void OnSeqZoom();
+    void OnUpdateSeqZoom(CCmdUI* pCmdUI);
+    void OnViewDualScroll();
+    void OnUpdateViewDualScroll(CCmdUI* pCmdUI);
+    void FitFrameToPicture();
+
+    // The view and the frame the sequence is bound to; null before the new-document step.
+    CView* GetView() const;
+    CFrameWnd* GetFrame() const;
+    CMainFrameState* GetFrameState() const { return m_seq.m_pMainFrame; }
+
+    CVidSeq m_seq;
+
+private:
+    // The size the engine can hold: a refused size falls back to 352 by 288, with a message.
+    void SettleRequestedSize();
+    void FitFrameForNewDocument();
+    void SetUpDisplayForNewDocument();
+    void OpenCommandLineFiles(const COstrandCommandLineInfo& info);
+    void WriteFrameSize();
+};

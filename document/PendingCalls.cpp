@@ -1,0 +1,16 @@
+#include "document/PendingCalls.h"
+
+#include "document/OstrandDoc.h"
+
+// Until playback exists no thread can run, so there is nothing to stop.
+void CallStopPlayback(COstrandDoc&) {}
+
+void CallPlaybackEnded(COstrandDoc&) {}
+
+void CallOpenDualFile(COstrandDoc&, const std::string&) {}
+
+// The framework's own open, until sequence files open for real: the file is checked and a
+// failure reported. Goes when COstrandDoc::OnOpenDocument is defined with the sequence files.
+BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
+    return CDocument::OnOpenDocument(path);
+}

@@ -1,0 +1,32 @@
+// The frame's toolbar: one button per command action, in slot order, with separators.
+#pragma once
+
+#include "platform/CControlBar.h"
+
+#include <QToolBar>
+
+#include <vector>
+
+class CToolBar : public QToolBar, public CControlBar {
+    Q_OBJECT
+public:
+    CToolBar();
+
+    struct Button {
+        QAction* action = nullptr; // null for a separator
+        UINT nID = 0;
+    };
+    // Replaces the buttons; images are the actions' icons, `imageSize` pixels each.
+    void SetButtons(const std::vector<Button>& buttons, QSize imageSize);
+    const std::vector<Button>& GetButtons() const { return m_buttons; }
+    // The widget showing the button of command nID, or null.
+    QWidget* GetButtonWidget(UINT nID) const;
+
+    void OnUpdateCmdUI(CFrameWnd* target, BOOL bDisableIfNoHndler) override;
+    void GetWindowRect(CRect* rect) const override;
+    void GetClientRect(CRect* rect) const override;
+    BOOL IsWindowVisible() const override;
+
+private:
+    std::vector<Button> m_buttons;
+};

@@ -1,0 +1,5 @@
+#include "platform/CView.h"
+
+void CView::OnUpdate(CView*, LPARAM) {
+    Invalidate(TRUE);
+}

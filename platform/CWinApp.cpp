@@ -1,0 +1,182 @@
+#include "platform/CWinApp.h"
+
+#include "platform/AfxIds.h"
+#include "platform/AfxMessageBox.h"
+#include "platform/CDocument.h"
+#include "platform/CFileDialog.h"
+#include "platform/CFrameWnd.h"
+#include "platform/CRecentFileList.h"
+#include "platform/CSingleDocTemplate.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <charconv>
+#include <limits>
+#include <optional>
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+QString ToQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString KeyOf(const std::string& section, const std::string& entry) {
+    return ToQString(section) + QLatin1Char('/') + ToQString(entry);
+}
+
+// A stored integer is its decimal digits with an optional minus sign, like a 32-bit registry
+// number: values up to 2^32 - 1 read back as the signed number with the same bits.
+std::optional<int> ParseStoredInt(const QString& text) {
+    const QByteArray bytes = text.toLatin1();
+    const char* first = bytes.constData();
+    const char* last = first + bytes.size();
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, 10);
+    if (error != std::errc() || end != last || first == last) return std::nullopt;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    return static_cast<int>(static_cast<uint32_t>(value));
+}
+
+} // namespace
+
+struct CWinApp::Settings {
+    Settings(const std::string& key, const std::string& profile)
+        : store(QSettings::IniFormat, QSettings::UserScope, ToQString(key), ToQString(profile)) {}
+    QSettings store;
+};
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+CWinApp::CWinApp(const char* appName) : m_pszAppName(appName), m_pszProfileName(appName) {
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    m_pDocTemplate.reset();
+    if (g_app == this) g_app = nullptr;
+}
+
+int CWinApp::ExitInstance() {
+    if (m_pDocTemplate) {
+        m_pDocTemplate->CloseAllDocuments();
+        m_pDocTemplate->DestroyAll();
+    }
+    if (m_pRecentFileList) m_pRecentFileList->WriteList(*this);
+    return 0;
+}
+
+void CWinApp::SetRegistryKey(const std::string& key) {
+    m_pszRegistryKey = key;
+    m_settings = std::make_unique<Settings>(key, m_pszProfileName);
+}
+
+std::string CWinApp::GetProfileFileName() const {
+    return m_settings ? m_settings->store.fileName().toStdString() : std::string();
+}
+
+int CWinApp::GetProfileInt(const std::string& section, const std::string& entry,
+                           int nDefault) const {
+    if (!m_settings) return nDefault;
+    const QVariant value = m_settings->store.value(KeyOf(section, entry));
+    if (value.typeId() != QMetaType::QString) return nDefault;
+    return ParseStoredInt(value.toString()).value_or(nDefault);
+}
+
+std::string CWinApp::GetProfileString(const std::string& section, const std::string& entry,
+                                      const std::string& strDefault) const {
+    if (!m_settings) return strDefault;
+    const QVariant value = m_settings->store.value(KeyOf(section, entry));
+    if (value.typeId() != QMetaType::QString) return strDefault;
+    return value.toString().toStdString();
+}
+
+BOOL CWinApp::WriteProfileInt(const std::string& section, const std::string& entry, int nValue) {
+    if (!m_settings) return FALSE;
+    m_settings->store.setValue(KeyOf(section, entry), QString::number(nValue));
+    m_settings->store.sync();
+    return m_settings->store.status() == QSettings::NoError;
+}
+
+BOOL CWinApp::WriteProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& value) {
+    if (!m_settings) return FALSE;
+    m_settings->store.setValue(KeyOf(section, entry), ToQString(value));
+    m_settings->store.sync();
+    return m_settings->store.status() == QSettings::NoError;
+}
+
+void CWinApp::RemoveProfileValue(const std::string& section, const std::string& entry) {
+    if (!m_settings || !m_settings->store.contains(KeyOf(section, entry))) return;
+    m_settings->store.remove(KeyOf(section, entry));
+    m_settings->store.sync();
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
+    m_pRecentFileList =
+        std::make_unique<CRecentFileList>("Recent File List", "File%d", static_cast<int>(nMaxMRU));
+    m_pRecentFileList->ReadList(*this);
+}
+
+void CWinApp::AddToRecentFileList(const std::string& path) {
+    if (m_pRecentFileList) m_pRecentFileList->Add(path);
+}
+
+void CWinApp::SetCommandLine(int argc, const char* const* argv) {
+    m_args.assign(argv, argv + argc);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) const {
+    std::vector<const char*> argv;
+    for (const std::string& arg : m_args)
+        argv.push_back(arg.c_str());
+    ::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), info);
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo&) {
+    OnFileNew();
+    return m_pMainWnd ? TRUE : FALSE;
+}
+
+void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> docTemplate) {
+    m_pDocTemplate = std::move(docTemplate);
+}
+
+CDocument* CWinApp::OpenDocumentFile(const std::string& path, BOOL bAddToMRU) {
+    return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(path.c_str(), bAddToMRU) : nullptr;
+}
+
+void CWinApp::CloseAllDocuments() {
+    if (m_pDocTemplate) m_pDocTemplate->CloseAllDocuments();
+}
+
+void CWinApp::EndMessageLoop() {
+    QCoreApplication::quit();
+}
+
+void CWinApp::OnFileNew() {
+    if (m_pDocTemplate) m_pDocTemplate->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen() {
+    CFileDialog dialog(TRUE);
+    if (dialog.DoModal() != IDOK) return;
+    OpenDocumentFile(dialog.GetPathName());
+}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd) m_pMainWnd->Close();
+}
+
+void CWinApp::OnOpenRecentFile(UINT nID) {
+    if (!m_pRecentFileList || nID < ID_FILE_MRU_FILE1) return;
+    const int index = static_cast<int>(nID - ID_FILE_MRU_FILE1);
+    if (index >= m_pRecentFileList->GetCount()) return;
+    const std::string path = (*m_pRecentFileList)[index];
+    if (!OpenDocumentFile(path)) m_pRecentFileList->Remove(index);
+}

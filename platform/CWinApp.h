@@ -1,0 +1,86 @@
+// The application object of the framework: settings in a per-user file, the recent-file list,
+// the command line, the document template and the framework's own File commands.
+#pragma once
+
+#include "platform/CCommandLineInfo.h"
+#include "platform/Types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDocument;
+class CFrameWnd;
+class CRecentFileList;
+class CSingleDocTemplate;
+
+class CWinApp {
+public:
+    // `appName` is the application's name and the settings' profile name.
+    explicit CWinApp(const char* appName);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    virtual BOOL InitInstance() { return TRUE; }
+    // After the message loop: the frame, the view and the document are destroyed, then the
+    // recent-file list is saved. Returns the exit code.
+    virtual int ExitInstance();
+
+    // Settings. After SetRegistryKey the values live in the file
+    // <config>/<key>/<profile name>.ini, one group per section. Numbers are stored as text in the
+    // C locale; a stored value of the wrong type reads as the default. Every write reaches the
+    // file at once; a failed write is not reported.
+    void SetRegistryKey(const std::string& key);
+    int GetProfileInt(const std::string& section, const std::string& entry, int nDefault) const;
+    std::string GetProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& strDefault) const;
+    BOOL WriteProfileInt(const std::string& section, const std::string& entry, int nValue);
+    BOOL WriteProfileString(const std::string& section, const std::string& entry,
+                            const std::string& value);
+    void RemoveProfileValue(const std::string& section, const std::string& entry);
+    // The settings file in use; empty before SetRegistryKey.
+    std::string GetProfileFileName() const;
+
+    // The recent-file list of `nMaxMRU` entries, read from the settings.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+    virtual void AddToRecentFileList(const std::string& path);
+
+    // The words after the program's name, as the platform split them.
+    void SetCommandLine(int argc, const char* const* argv);
+    void ParseCommandLine(CCommandLineInfo& info) const;
+    // Runs the shell command, always the new-document command here. FALSE when no main window
+    // was made.
+    BOOL ProcessShellCommand(CCommandLineInfo& info);
+
+    void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> docTemplate);
+    CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
+    CDocument* OpenDocumentFile(const std::string& path, BOOL bAddToMRU = TRUE);
+    // Closes the document and ends the message loop.
+    void CloseAllDocuments();
+    // The message loop ends once control returns to it.
+    void EndMessageLoop();
+
+    // The framework's commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+    // Opens recent-file entry nID; an entry that fails to open leaves the list.
+    void OnOpenRecentFile(UINT nID);
+
+    CFrameWnd* m_pMainWnd = nullptr;
+    const std::string m_pszAppName;
+    const std::string m_pszProfileName;
+    std::string m_pszRegistryKey;
+
+private:
+    struct Settings;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
+    std::vector<std::string> m_args;
+};
+
+// The one application object of the process, or null.
+CWinApp* AfxGetApp();

@@ -1,0 +1,37 @@
+// Identifiers of the viewer's commands, status-bar indicators and resources.
+#pragma once
+
+#include "platform/AfxIds.h"
+
+inline constexpr UINT IDR_MAINFRAME = 128; // menu, accelerators, toolbar, icon, document string
+
+inline constexpr UINT ID_INDICATOR_FRAME = 101;
+inline constexpr UINT ID_INDICATOR_FRAMELABEL = 102;
+inline constexpr UINT ID_INDICATOR_FPSLABEL = 103;
+inline constexpr UINT ID_INDICATOR_FPS = 104;
+
+inline constexpr UINT ID_SEQ_PLAY = 32771;
+inline constexpr UINT ID_SEQ_STOP = 32773;
+inline constexpr UINT ID_SEQ_REWIND = 32775;
+inline constexpr UINT ID_SEQ_STEPFWD = 32777;
+inline constexpr UINT ID_SEQ_STEPBACK = 32778;
+inline constexpr UINT ID_SEQ_FRAMERATE = 32781;
+inline constexpr UINT ID_SEQ_ZOOM = 32784;
+inline constexpr UINT ID_SIZE_QCIF = 32793;
+inline constexpr UINT ID_SIZE_CIF = 32794;
+inline constexpr UINT ID_SEQ_LOOP = 32797;
+inline constexpr UINT ID_FILE_DUALOPEN = 32798;
+inline constexpr UINT ID_SIZE_SIF = 32799;
+inline constexpr UINT ID_VIEW_DUALSCROLL = 32800;
+inline constexpr UINT ID_VIEW_UV = 32803;
+inline constexpr UINT ID_VIEW_Y = 32804;
+inline constexpr UINT ID_VIEW_DELTA = 32805;
+inline constexpr UINT ID_SEQ_DELTASCALE = 32810;
+inline constexpr UINT ID_SEQ_END = 32816;
+inline constexpr UINT ID_SEQ_GOTO = 32818;
+inline constexpr UINT ID_SIZE_4CIF = 32823;
+inline constexpr UINT ID_SIZE_CUSTOM = 32824;
+inline constexpr UINT ID_SEQ_ENABLE444 = 32831;
+inline constexpr UINT ID_SIZE_1280X720 = 32836;
+inline constexpr UINT ID_SIZE_1920X1080 = 32838;
+inline constexpr UINT ID_SIZE_2560X1600 = 32839;

@@ -1,0 +1,113 @@
+// The main frame: its sizes, caption and status bar.
+#include "tests/app/AppTestSupport.h"
+
+#include "platform/AfxIds.h"
+#include "resources/Resource.h"
+#include "window/WindowFit.h"
+
+#include <QFontMetrics>
+#include <QWindow>
+
+namespace {
+
+using MainFrameTest = GuiTest;
+
+TEST_F(MainFrameTest, CreatedAt370By392) {
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr));
+    EXPECT_EQ(frame.frameGeometry().size(), QSize(370, 392));
+}
+
+TEST_F(MainFrameTest, WindowFittedByTheNewDocumentFormula) {
+    // The measures the new-document step takes: a frame as it stands after creation.
+    CMainFrame probe;
+    ASSERT_TRUE(probe.Create(nullptr));
+    const FrameMeasures created = probe.GetFrameMeasures();
+    EXPECT_GT(created.menuBarHeight, 0);
+    EXPECT_GT(created.toolBarHeight, 0);
+    EXPECT_GT(created.statusBarHeight, 0);
+    // The view spans the window from side to side, inside the decorations.
+    EXPECT_EQ(created.frame.Width() - created.viewWindow.Width(),
+              created.frame.Width() - created.frameClient.Width());
+    EXPECT_EQ(created.viewWindow.Width() - created.viewClient.Width(),
+              2 * probe.GetOstrandView()->frameWidth());
+
+    for (const auto& size : {std::pair{352, 288}, std::pair{176, 144}, std::pair{704, 576}}) {
+        SCOPED_TRACE(size.first);
+        const std::string w = std::to_string(size.first), h = std::to_string(size.second);
+        ASSERT_TRUE(Start({w.c_str(), h.c_str()}));
+        const CSize expected = NewDocumentFrameSize(created, size.first, size.second, FALSE);
+        EXPECT_EQ(Frame().frameGeometry().size(), QSize(expected.cx, expected.cy));
+    }
+}
+
+TEST_F(MainFrameTest, CaptionIsTheCaptionTextAlone) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame().windowTitle(), "ostrand");
+    ASSERT_NE(Frame().windowHandle(), nullptr);
+    EXPECT_EQ(Frame().windowHandle()->title(), "ostrand");
+    // Shown character for character, whatever the text holds.
+    Frame().m_strCaption = "a[*].yuv  /  b.yuv";
+    Frame().OnUpdateFrameTitle(FALSE);
+    EXPECT_EQ(Frame().windowHandle()->title(), "a[*].yuv  /  b.yuv");
+}
+
+TEST_F(MainFrameTest, StatusPanesAfterStartUp) {
+    ASSERT_TRUE(Start());
+    const CStatusBar& bar = Frame().m_wndStatusBar;
+    ASSERT_EQ(bar.GetCount(), 5);
+    const std::vector<UINT> ids{ID_INDICATOR_FRAMELABEL, ID_INDICATOR_FRAME, ID_INDICATOR_FPSLABEL,
+                                ID_INDICATOR_FPS, ID_SEPARATOR};
+    const std::vector<std::string> texts{"Frame:", "0001", "fps:", "000.00", "Ready"};
+    const std::vector<UINT> styles{SBPS_NOBORDERS, SBPS_NORMAL, SBPS_NOBORDERS, SBPS_NORMAL,
+                                   SBPS_NOBORDERS};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bar.GetItemID(i), ids[size_t(i)]);
+        EXPECT_EQ(bar.GetPaneText(i), texts[size_t(i)]);
+        EXPECT_EQ(bar.GetPaneStyle(i), styles[size_t(i)]);
+    }
+    // Panes 0 to 3 are as wide as their initial texts; the values then replace the templates.
+    const char* templates[] = {"Frame:", "9999", "fps:", "00000.00"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(templates[i]);
+        const QWidget* pane = bar.GetPaneWidget(i);
+        const int extent = pane->fontMetrics().horizontalAdvance(templates[i]);
+        const int inside = pane->width() - 2 * static_cast<const QFrame*>(pane)->frameWidth();
+        EXPECT_GE(inside, extent);
+        EXPECT_LE(inside, extent + 4);
+    }
+    // Left to right, in index order.
+    for (int i = 1; i < 5; ++i)
+        EXPECT_GT(bar.GetPaneWidget(i)->x(), bar.GetPaneWidget(i - 1)->x());
+}
+
+TEST_F(MainFrameTest, FrameNumberAndRateFormats) {
+    ASSERT_TRUE(Start());
+    struct Case {
+        int frame;
+        double fps;
+        const char *frameText, *fpsText;
+    };
+    const Case cases[] = {{7, 0.0, "0007", "000.00"},
+                          {10000, 29.97, "10000", "029.97"},
+                          {1, 1234.5, "0001", "1234.50"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameText);
+        Frame().m_nFrameNumber = c.frame;
+        Frame().m_dMeasuredFps = c.fps;
+        Frame().UpdateControlBars();
+        EXPECT_EQ(Frame().m_wndStatusBar.GetPaneText(1), c.frameText);
+        EXPECT_EQ(Frame().m_wndStatusBar.GetPaneText(3), c.fpsText);
+    }
+}
+
+TEST_F(MainFrameTest, ControlBarsAreFoundByTheirIds) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame().GetControlBar(AFX_IDW_TOOLBAR), &Frame().m_wndToolBar);
+    EXPECT_EQ(Frame().GetControlBar(AFX_IDW_STATUS_BAR), &Frame().m_wndStatusBar);
+    EXPECT_EQ(Frame().GetControlBar(1), nullptr);
+    EXPECT_TRUE(Frame().acceptDrops());
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// Blocks of a bottom-up 24-bit bitmap drawn 1:1 and 2:1, exactly, from the window's corner.
+#include "platform/PainterDC.h"
+#include "platform/DrawDib.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A 3 by 2 bitmap: rows of 12 bytes, the first row in memory the bottom row on the screen.
+struct SmallBitmap {
+    SmallBitmap() {
+        header.biSize = 40;
+        header.biWidth = 3;
+        header.biHeight = 2;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        header.biSizeImage = 24;
+        bits.assign(24, 0xEE); // the row padding must never show
+        // Screen rows from the top: red, green, blue / white, grey, black.
+        const QRgb screen[2][3] = {{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
+                                   {qRgb(255, 255, 255), qRgb(128, 128, 128), qRgb(0, 0, 0)}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                uint8_t* p = &bits[size_t((1 - y) * 12 + 3 * x)];
+                p[0] = uint8_t(qBlue(screen[y][x]));
+                p[1] = uint8_t(qGreen(screen[y][x]));
+                p[2] = uint8_t(qRed(screen[y][x]));
+                top[y][x] = screen[y][x];
+            }
+    }
+    BITMAPINFOHEADER header;
+    std::vector<uint8_t> bits;
+    QRgb top[2][3];
+};
+
+class PainterDCTest : public ::testing::Test {
+protected:
+    // Paints into an image whose (0, 0) lies at window coordinates (2, 2), as a view's client
+    // area lies inside its border.
+    template <typename Draw> QImage Paint(Draw draw) {
+        QImage target(20, 20, QImage::Format_RGB32);
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        CPainterDC dc;
+        dc.Begin(&painter, QPoint(2, 2), QRect(2, 2, 20, 20));
+        draw(dc);
+        dc.End();
+        painter.end();
+        return target;
+    }
+    SmallBitmap bmp;
+    DrawDibContext drawDib;
+};
+
+TEST_F(PainterDCTest, OneToOneIsTheBitmapTopRowFirst) {
+    const QImage image = Paint([&](CPainterDC& dc) {
+        DrawDibDraw(&drawDib, &dc, 5, 5, 3, 2, &bmp.header, bmp.bits.data(), 0, 0, 3, 2, 12);
+    });
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(image.pixel(3 + x, 3 + y), bmp.top[y][x]) << x << y;
+    EXPECT_EQ(image.pixel(2, 3), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(6, 3), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(3, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(PainterDCTest, TwoToOneDoublesEveryPixel) {
+    const QImage image = Paint([&](CPainterDC& dc) {
+        DrawDibDraw(&drawDib, &dc, 5, 5, 6, 4, &bmp.header, bmp.bits.data(), 0, 0, 3, 2, 12);
+    });
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(image.pixel(3 + x, 3 + y), bmp.top[y / 2][x / 2]) << x << y;
+    EXPECT_EQ(image.pixel(9, 3), qRgb(255, 255, 255));
+}
+
+TEST_F(PainterDCTest, SourceBlocksCountFromTheTopLeftCorner) {
+    const QImage image = Paint([&](CPainterDC& dc) {
+        DrawDibDraw(&drawDib, &dc, 5, 5, 2, 1, &bmp.header, bmp.bits.data(), 1, 1, 2, 1, 12);
+        // A block reaching past the bitmap is cut at its edge.
+        DrawDibDraw(&drawDib, &dc, 5, 10, 6, 4, &bmp.header, bmp.bits.data(), 2, 0, 3, 2, 12);
+    });
+    EXPECT_EQ(image.pixel(3, 3), bmp.top[1][1]);
+    EXPECT_EQ(image.pixel(4, 3), bmp.top[1][2]);
+    EXPECT_EQ(image.pixel(5, 3), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(3, 8), bmp.top[0][2]);
+    EXPECT_EQ(image.pixel(4, 11), bmp.top[1][2]);
+    EXPECT_EQ(image.pixel(5, 8), qRgb(255, 255, 255));
+}
+
+TEST_F(PainterDCTest, AHeaderLargerThanItsBitsDrawsNothing) {
+    bmp.header.biSizeImage = 12; // one row's worth for a two-row bitmap
+    const QImage image = Paint([&](CPainterDC& dc) {
+        DrawDibDraw(&drawDib, &dc, 5, 5, 3, 2, &bmp.header, bmp.bits.data(), 0, 0, 3, 2, 12);
+    });
+    EXPECT_EQ(image.pixel(3, 3), qRgb(255, 255, 255));
+}
+
+TEST_F(PainterDCTest, NothingIsDrawnOutsideAPaint) {
+    CPainterDC dc;
+    dc.StretchDib(bmp.header, bmp.bits.data(), 0, 0, 3, 2, 0, 0, 3, 2); // must not crash
+    EXPECT_FALSE(dc.IsPainting());
+}
+
+} // namespace

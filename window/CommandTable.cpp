@@ -1,0 +1,169 @@
+#include "window/CommandTable.h"
+
+#include "app/OstrandApp.h"
+#include "document/OstrandDoc.h"
+#include "resources/Resource.h"
+#include "window/MainFrame.h"
+
+#include <algorithm>
+
+namespace {
+
+// Adapters from the table's plain function pointers to the member handlers of each target.
+template <void (COstrandDoc::*Handler)()> void Doc(const CommandTargets& t, UINT) {
+    if (t.doc) (t.doc->*Handler)();
+}
+template <void (COstrandDoc::*Handler)(CCmdUI*)>
+void DocUpdate(const CommandTargets& t, CCmdUI* ui) {
+    if (t.doc) (t.doc->*Handler)(ui);
+}
+template <void (COstrandApp::*Handler)()> void App(const CommandTargets& t, UINT) {
+    if (t.app) (t.app->*Handler)();
+}
+template <void (CWinApp::*Handler)()> void Framework(const CommandTargets& t, UINT) {
+    if (t.app) (t.app->*Handler)();
+}
+template <void (CWinApp::*Handler)(UINT)> void FrameworkWithId(const CommandTargets& t, UINT nID) {
+    if (t.app) (t.app->*Handler)(nID);
+}
+template <void (CMainFrame::*Handler)(UINT)> void FrameWithId(const CommandTargets& t, UINT nID) {
+    if (t.frame) (t.frame->*Handler)(nID);
+}
+template <void (CMainFrame::*Handler)(CCmdUI*)>
+void FrameUpdate(const CommandTargets& t, CCmdUI* ui) {
+    if (t.frame) (t.frame->*Handler)(ui);
+}
+
+constexpr const char kFile[] = "&File";
+constexpr const char kView[] = "&View";
+constexpr const char kSeq[] = "&Sequence";
+constexpr const char kHelp[] = "&Help";
+constexpr const char kSizes[] = "&Default size";
+
+constexpr AccelKey VKey(const char* text) {
+    return {KeyKind::VirtualKey, text};
+}
+constexpr AccelKey Char(const char* text) {
+    return {KeyKind::Character, text};
+}
+constexpr AccelKey kNoKey{};
+
+constexpr CommandRow Separator(const char* menu, const char* submenu = nullptr) {
+    CommandRow row;
+    row.kind = RowKind::Separator;
+    row.menu = menu;
+    row.submenu = submenu;
+    return row;
+}
+
+constexpr CommandRow Row(const char* menu, const char* submenu, const char* text, UINT nID,
+                         AccelKey key, int slot, const char* prompt, const char* tooltip,
+                         CommandHandler handler, UpdateHandler update) {
+    return CommandRow{RowKind::Command, menu,    submenu, text,  nID, key, slot,
+                      prompt,           tooltip, handler, update};
+}
+
+constexpr CommandRow RecentFiles() {
+    return CommandRow{RowKind::RecentFiles,
+                      kFile,
+                      nullptr,
+                      "Recent File",
+                      ID_FILE_MRU_FILE1,
+                      kNoKey,
+                      0,
+                      "Open this document",
+                      nullptr,
+                      FrameworkWithId<&CWinApp::OnOpenRecentFile>,
+                      nullptr};
+}
+
+// Handlers still null are built with the commands' own work; a row gets its handler (and update
+// handler) through the adapters above, for example Doc<&COstrandDoc::OnSeqPlay> and
+// DocUpdate<&COstrandDoc::OnUpdateSeqPlay>.
+const CommandRow kCommandTable[] = {
+    Row(kFile, nullptr, "&Open...\tCtrl+O", ID_FILE_OPEN, VKey("Ctrl+O"), 0, "Open a video file",
+        "Open", Framework<&CWinApp::OnFileOpen>, nullptr),
+    Row(kFile, nullptr, "&Dual Open", ID_FILE_DUALOPEN, kNoKey, 0,
+        "Open another video file for dual viewing", nullptr, nullptr, nullptr),
+    Separator(kFile),
+    RecentFiles(),
+    Separator(kFile),
+    Row(kFile, nullptr, "E&xit", ID_APP_EXIT, VKey("Q"), 0,
+        "Quit the application; prompts to save documents", "Exit", Framework<&CWinApp::OnAppExit>,
+        nullptr),
+
+    Row(kView, nullptr, "&Toolbar", ID_VIEW_TOOLBAR, kNoKey, 0, "Show or hide the toolbar",
+        "Toggle ToolBar", FrameWithId<&CMainFrame::OnBarCheck>,
+        FrameUpdate<&CMainFrame::OnUpdateControlBarMenu>),
+    Row(kView, nullptr, "&Status Bar", ID_VIEW_STATUS_BAR, kNoKey, 0, "Show or hide the status bar",
+        "Toggle StatusBar", FrameWithId<&CMainFrame::OnBarCheck>,
+        FrameUpdate<&CMainFrame::OnUpdateControlBarMenu>),
+    Row(kView, nullptr, "&Dual Scroll", ID_VIEW_DUALSCROLL, kNoKey, 14, "Dual scroll mode toggle",
+        "Dual scroll mode toggle", nullptr, nullptr),
+    Row(kView, nullptr, "View &U/V", ID_VIEW_UV, kNoKey, 11, "View chrominance", "View chrominance",
+        nullptr, nullptr),
+    Row(kView, nullptr, "View &Y", ID_VIEW_Y, kNoKey, 10, "View luminance", "View luminance",
+        nullptr, nullptr),
+    Row(kView, nullptr, "D&elta mode", ID_VIEW_DELTA, kNoKey, 15,
+        "Delta mode: delta_scale*(left - right)", nullptr, nullptr, nullptr),
+
+    Row(kSeq, nullptr, "&Play", ID_SEQ_PLAY, VKey("Space"), 1, "Play the sequence", "Play", nullptr,
+        nullptr),
+    Row(kSeq, nullptr, "&Stop", ID_SEQ_STOP, Char("."), 2, "Stop the sequence", "Stop", nullptr,
+        nullptr),
+    Row(kSeq, nullptr, "&Rewind", ID_SEQ_REWIND, kNoKey, 3, "Rewind to beginning", "Rewind",
+        nullptr, nullptr),
+    Row(kSeq, nullptr, "Step &forward", ID_SEQ_STEPFWD, VKey("Right"), 5, "Step forward",
+        "Step fwd", nullptr, nullptr),
+    Row(kSeq, nullptr, "Step &backward", ID_SEQ_STEPBACK, VKey("Left"), 4, "Step backward",
+        "Step bkwd", nullptr, nullptr),
+    Row(kSeq, nullptr, "End", ID_SEQ_END, kNoKey, 6, "Jump to end", "End", nullptr, nullptr),
+    Row(kSeq, nullptr, "&Goto...", ID_SEQ_GOTO, VKey("G"), 0, nullptr, nullptr, nullptr, nullptr),
+    Row(kSeq, nullptr, "Fr&ame Rate...", ID_SEQ_FRAMERATE, kNoKey, 7, "Desired Frame Rate (fps)",
+        "Frame Rate", nullptr, nullptr),
+    Row(kSeq, nullptr, "D&elta scale...", ID_SEQ_DELTASCALE, kNoKey, 16, "Set delta scale factor",
+        "Set delta scale factor", nullptr, nullptr),
+    Row(kSeq, nullptr, "Loop", ID_SEQ_LOOP, kNoKey, 0, "Loop", nullptr, nullptr, nullptr),
+    Row(kSeq, nullptr, "&Zoom", ID_SEQ_ZOOM, VKey("Z"), 9, "Zoom", "Zoom", nullptr, nullptr),
+    Row(kSeq, nullptr, "Enable 4:4:4", ID_SEQ_ENABLE444, kNoKey, 12, nullptr, nullptr, nullptr,
+        nullptr),
+    Row(kSeq, kSizes, "176x144 (&QCIF )", ID_SIZE_QCIF, kNoKey, 0, "QCIF", nullptr, nullptr,
+        nullptr),
+    Row(kSeq, kSizes, "352x288 (&CIF)", ID_SIZE_CIF, kNoKey, 0, "CIF", nullptr, nullptr, nullptr),
+    Row(kSeq, kSizes, "352x240 (SIF)", ID_SIZE_SIF, kNoKey, 0, "352x240", nullptr, nullptr,
+        nullptr),
+    Row(kSeq, kSizes, "704x576 (4CIF)", ID_SIZE_4CIF, kNoKey, 0, "704x576", nullptr, nullptr,
+        nullptr),
+    Row(kSeq, kSizes, "1280x720", ID_SIZE_1280X720, kNoKey, 0, "1280x720", nullptr, nullptr,
+        nullptr),
+    Row(kSeq, kSizes, "1920x1080", ID_SIZE_1920X1080, kNoKey, 0, "1920x1080", nullptr, nullptr,
+        nullptr),
+    Row(kSeq, kSizes, "2560x1600", ID_SIZE_2560X1600, kNoKey, 0, "2560x1600", nullptr, nullptr,
+        nullptr),
+    Separator(kSeq, kSizes),
+    Row(kSeq, kSizes, "Custom...", ID_SIZE_CUSTOM, kNoKey, 0, nullptr, nullptr, nullptr, nullptr),
+
+    Row(kHelp, nullptr, "&About ostrand...", ID_APP_ABOUT, kNoKey, 0,
+        "Display program information, version number and copyright", "About",
+        App<&COstrandApp::OnAppAbout>, nullptr),
+};
+
+} // namespace
+
+std::span<const CommandRow> GetCommandTable() {
+    return kCommandTable;
+}
+
+const CommandRow* FindCommand(UINT nID) {
+    if (nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST) nID = ID_FILE_MRU_FILE1;
+    for (const CommandRow& row : kCommandTable)
+        if (row.kind != RowKind::Separator && row.nID == nID) return &row;
+    return nullptr;
+}
+
+int GetToolbarSlotCount() {
+    int count = 0;
+    for (const CommandRow& row : kCommandTable)
+        count = std::max(count, row.toolbarSlot);
+    return count;
+}

@@ -1,0 +1,7 @@
+#include "window/PendingCalls.h"
+
+#include "window/MainFrame.h"
+
+void CallOnDropFiles(CMainFrame& frame, const CDropFiles& drop) {
+    frame.DefaultDropFiles(drop);
+}

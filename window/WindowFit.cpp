@@ -1,0 +1,32 @@
+#include "window/WindowFit.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int32_t Limit(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+CSize NewDocumentFrameSize(const FrameMeasures& m, int32_t width, int32_t height, BOOL zoom) {
+    const int64_t z = zoom ? 2 : 1;
+    const int64_t frameW = m.frame.Width(), frameH = m.frame.Height();
+    const int64_t cx =
+        width * z + (frameW - m.viewClient.Width()) + (frameW - m.viewWindow.Width());
+    const int64_t cy =
+        height * z + (frameH - m.viewClient.Height()) + (frameH - m.viewWindow.Height()) + 8;
+    return CSize{Limit(cx), Limit(cy)};
+}
+
+CSize FitFrameSize(const FrameMeasures& m, int64_t pictureWidth, int64_t pictureHeight,
+                   int32_t extraWidth) {
+    const int64_t decorationW = m.frame.Width() - m.frameClient.Width();
+    const int64_t decorationH = m.frame.Height() - m.frameClient.Height();
+    return CSize{Limit(pictureWidth + decorationW + extraWidth),
+                 Limit(pictureHeight + decorationH + m.menuBarHeight + m.toolBarHeight +
+                       m.statusBarHeight + 10)};
+}

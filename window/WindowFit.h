@@ -1,0 +1,17 @@
+// Window-fitting arithmetic, free of the window system: the widgets measure, these compute.
+#pragma once
+
+#include "platform/CFrameWnd.h"
+
+// The outer size the frame takes for a new document showing a width x height picture, z = 2 when
+// zoomed: the picture plus (frame - view client) plus (frame - view window), and 8 more in
+// height. The frame's outer size thus enters each sum twice, which leaves the view more room than
+// the picture needs. Results beyond the 32-bit range are limited to it.
+CSize NewDocumentFrameSize(const FrameMeasures& measures, int32_t width, int32_t height, BOOL zoom);
+
+// The outer size that fits the frame to a displayed picture of pictureWidth x pictureHeight
+// (already multiplied by the dual and zoom factors): the view gets `extraWidth` more pixels than
+// the picture across (10, or 15 when zoom has just been turned on) and 10 more down, beside the
+// menu, the toolbar and the status bar, counted whether or not the bars are shown.
+CSize FitFrameSize(const FrameMeasures& measures, int64_t pictureWidth, int64_t pictureHeight,
+                   int32_t extraWidth = 10);
