@@ -9,6 +9,10 @@ void CallPlaybackEnded(COstrandDoc&) {}
 
 void CallOpenDualFile(COstrandDoc&, const std::string&) {}
 
+void CallApplyFrameSize(COstrandDoc&) {}
+
+void CallFitFrameToPicture(COstrandDoc&) {}
+
 // The framework's own open, until sequence files open for real: the file is checked and a
 // failure reported. Goes when COstrandDoc::OnOpenDocument is defined with the sequence files.
 BOOL COstrandDoc::OnOpenDocument(const std::string& path) {

@@ -12,3 +12,7 @@ void CallStopPlayback(COstrandDoc& doc);
 void CallPlaybackEnded(COstrandDoc& doc);
 // Becomes doc.OpenDualFile(path).
 void CallOpenDualFile(COstrandDoc& doc, const std::string& path);
+// Becomes doc.ApplyFrameSize().
+void CallApplyFrameSize(COstrandDoc& doc);
+// Becomes doc.FitFrameToPicture().
+void CallFitFrameToPicture(COstrandDoc& doc);

@@ -6,7 +6,7 @@
 class CCommandLineInfo {
 public:
     virtual ~CCommandLineInfo() = default;
-    // `param` is the argument without its leading "-" or "/" when `isFlag` is true; `isLast` is
+    // `param` is the argument without its leading "-" when `isFlag` is true; `isLast` is
     // true for the last argument of the whole list.
     virtual void ParseParam(const char* param, BOOL isFlag, BOOL isLast) = 0;
 };

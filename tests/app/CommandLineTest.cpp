@@ -31,7 +31,7 @@ const Form kForms[] = {
     {{"640"}, 1, 0, 0, 0, "640", ""}, // a single word is a file name
     {{"clip.yuv"}, 1, 0, 0, 0, "clip.yuv", ""},
     {{"clip.yuv", "-x"}, 1, 0, 0, 0, "", ""}, // not last: read as a width
-    {{"640", "/p"}, 1, 640, 0, 0, "", ""},
+    {{"640", "-p"}, 1, 640, 0, 0, "", ""},
     {{"176", "144"}, 2, 176, 144, 0, "", ""},
     {{"abc", "144"}, 2, 0, 144, 0, "", ""},
     {{"352", "288", "0"}, 3, 352, 288, 0.0, "", ""},
@@ -40,9 +40,9 @@ const Form kForms[] = {
     {{"176", "144", "25", "a.yuv"}, 4, 176, 144, 25.0, "a.yuv", ""},
     {{"176", "144", "29.97", "a.yuv", "b.yuv"}, 5, 176, 144, 29.97, "a.yuv", "b.yuv"},
     {{"176", "144", "25", "a.yuv", "b.yuv", "c.yuv"}, 6, 176, 144, 25.0, "a.yuv", "b.yuv"},
-    {{"-x", "176", "/p", "144", "-", "25", "a.yuv"}, 4, 176, 144, 25.0, "a.yuv", ""},
+    {{"-x", "176", "-p", "144", "-", "25", "a.yuv"}, 4, 176, 144, 25.0, "a.yuv", ""},
     {{"176", "144", "25", "-a.yuv"}, 3, 176, 144, 25.0, "", ""}, // a leading '-' is a switch
-    {{"176", "144", "25", "/videos/a.yuv"}, 3, 176, 144, 25.0, "", ""},
+    {{"176", "144", "25", "/videos/a.yuv"}, 4, 176, 144, 25.0, "/videos/a.yuv", ""},
     {{" 42px", "7x", "2.5e1fps"}, 3, 42, 7, 25.0, "", ""}, // like atoi and atof
     {{"my clip.yuv"}, 1, 0, 0, 0, "my clip.yuv", ""},      // one word with a blank
 };
@@ -65,7 +65,8 @@ TEST(CommandLine, EveryForm) {
     }
 }
 
-// ParseCommandLine strips the switch character and marks the last argument, switch or not.
+// ParseCommandLine strips the switch character and marks the last argument, switch or not. Only
+// "-" starts a switch: a leading "/" is the root of an absolute path.
 TEST(CommandLine, ParamsAsTheParserHandsThemOn) {
     struct Recorder : CCommandLineInfo {
         void ParseParam(const char* param, BOOL isFlag, BOOL isLast) override {
@@ -76,7 +77,7 @@ TEST(CommandLine, ParamsAsTheParserHandsThemOn) {
     const char* argv[] = {"ostrand", "-x", "176", "/p", "//", ""};
     ParseCommandLine(6, argv, recorder);
     EXPECT_EQ(recorder.calls,
-              (std::vector<std::string>{"x flag", "176", "p flag", "/ flag", " last"}));
+              (std::vector<std::string>{"x flag", "176", "/p", "//", " last"}));
 }
 
 // Under a user locale with a decimal comma the rate still reads with a point.

@@ -33,7 +33,7 @@ std::vector<std::unique_ptr<char[]>> SplitWords(const uint8_t* data, size_t size
 }
 
 bool IsSwitch(const char* word) {
-    return word[0] == '-' || word[0] == '/';
+    return word[0] == '-';
 }
 
 bool SameDouble(double a, double b) {
