@@ -18,7 +18,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     auto failOs = [&](int osError) {
         return fail(CFileException(CFileException::OsErrorToCause(osError), osError, path));
     };
-    if (path.empty()) return fail(CFileException(CFileException::badPath, ENOENT, path));
+    if (path.empty()) return fail(CFileException(CFileException::badPath, 0, path));
 
     // A device or a FIFO is refused before it is opened: opening one can wait for a writer or
     // have an effect of its own (a tape rewinds, a watchdog starts).

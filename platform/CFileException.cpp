@@ -74,7 +74,8 @@ std::string CFileException::GetErrorMessage() const {
         text = name + " was not found.";
         break;
     case badPath:
-        text = name + " contains an invalid path.";
+        text = m_strFileName.empty() ? std::string("No file name was given.")
+                                     : name + " contains an invalid path.";
         break;
     case tooManyOpenFiles:
         text = name + " could not be opened because there are too many open files.";

@@ -122,6 +122,7 @@ TEST_F(CFileTest, AnEmptyNameFailsOpen) {
     CFileException error;
     EXPECT_FALSE(file.Open("", CFile::kSequenceOpenFlags, &error));
     EXPECT_NE(error.m_cause, CFileException::none);
+    EXPECT_EQ(error.GetErrorMessage(), "No file name was given.");
 }
 
 TEST_F(CFileTest, ADirectoryIsRefused) {
