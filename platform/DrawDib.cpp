@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-HDRAWDIB DrawDibOpen() {
-    return new DrawDibContext;
-}
+HDRAWDIB DrawDibOpen() { return new DrawDibContext; }
 
-void DrawDibClose(HDRAWDIB hdd) {
-    delete hdd;
-}
+void DrawDibClose(HDRAWDIB hdd) { delete hdd; }
 
 bool DrawDibBegin(HDRAWDIB hdd, HDC, int dxDst, int dyDst, const BITMAPINFOHEADER* header,
                   int dxSrc, int dySrc, unsigned) {
@@ -23,9 +19,7 @@ bool DrawDibEnd(HDRAWDIB hdd) {
     return true;
 }
 
-bool DrawDibRealize(HDRAWDIB hdd, HDC, bool) {
-    return hdd != nullptr;
-}
+bool DrawDibRealize(HDRAWDIB hdd, HDC, bool) { return hdd != nullptr; }
 
 bool DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst,
                  const BITMAPINFOHEADER* header, const void* bits, int xSrc, int ySrc, int dxSrc,
