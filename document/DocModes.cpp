@@ -113,6 +113,9 @@ void COstrandDoc::OnSeqDeltaScale() {
 }
 
 void COstrandDoc::OnSeqEnable444() {
+    // The playback thread's composition reads the chroma format: it ends before the flag moves.
+    // The reconfiguration would stop it too, but only after the flag had changed under it.
+    CallStopPlayback(*this);
     m_seq.m_b444 = Toggled(m_seq.m_b444);
     CallApplyFrameSize(*this);
     // A refused geometry leaves the previous chroma format in force: that is what is stored.
