@@ -43,9 +43,9 @@ bool IsLoaded(const CVidSeq& seq) {
 }
 
 // The playback thread reads frames into the same buffers and composes into the same bitmap while
-// holding the frame lock, so a composition here waits for the frame it is working on. The lock is
-// released before the redraw: the thread may be waiting in its own redraw request, which this
-// thread serves.
+// holding the frame lock, so a composition here waits for the frame it is working on. The redraw
+// comes after the lock is released: painting is no part of the composition, and the lock is not
+// one a thread may take twice, should the paint ever take it.
 void Recompose(CVidSeq& seq) {
     {
         std::scoped_lock lock(seq.m_frameLock);
