@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -331,6 +332,8 @@ TEST_F(ModesTest, DeltaScaleRedrawsInDeltaModeEvenWhenCancelled) {
 
 TEST_F(ModesTest, FrameRateStoredInTheCLocale) {
     GermanLocale german;
+    if (!german.CLocaleSet())
+        std::fprintf(stderr, "no German C locale available; only Qt's locale is German\n");
     StartSmall();
     for (const auto& [typed, rate, stored] :
          {std::tuple{"0", 0.0, "0.000000"}, std::tuple{"501", 501.0, "501.000000"},
