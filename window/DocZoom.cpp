@@ -11,11 +11,17 @@
 namespace {
 
 // Moves and sizes the frame, its top-left corner kept, so that the view gets `extraWidth` more
-// pixels than the displayed picture across and 10 more down.
+// pixels than the displayed picture across and 10 more down, with its client area at least 10
+// more than the picture.
 void FitFrame(CFrameWnd& frame, const CVidSeq& seq, int32_t extraWidth) {
     const FrameMeasures measures = frame.GetFrameMeasures();
+    // The client area as it would be with no bar shown.
+    const CSize viewClient{
+        measures.viewClient.Width() + (seq.m_bVScroll ? measures.vScrollWidth : 0),
+        measures.viewClient.Height() + (seq.m_bHScroll ? measures.hScrollHeight : 0)};
     const int64_t z = seq.m_bZoom ? 2 : 1, d = seq.m_bDual ? 2 : 1;
-    const CSize size = FitFrameSize(measures, d * z * seq.m_nWidth, z * seq.m_nHeight, extraWidth);
+    const CSize size = FitFrameWithRoom(measures, viewClient, d * z * seq.m_nWidth,
+                                        z * seq.m_nHeight, extraWidth);
     frame.MoveWindow(measures.frame.left, measures.frame.top, size.cx, size.cy, TRUE);
 }
 

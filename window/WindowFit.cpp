@@ -51,3 +51,11 @@ CSize GrowFrameForViewRoom(CSize frame, CSize viewClient, int64_t pictureWidth,
     const CSize room = FrameSizeForViewRoom(frame, viewClient, pictureWidth, pictureHeight);
     return CSize{std::max(frame.cx, room.cx), std::max(frame.cy, room.cy)};
 }
+
+CSize FitFrameWithRoom(const FrameMeasures& m, CSize viewClient, int64_t pictureWidth,
+                       int64_t pictureHeight, int32_t extraWidth) {
+    const CSize fit = FitFrameSize(m, pictureWidth, pictureHeight, extraWidth);
+    const CSize room = FrameSizeForViewRoom(CSize{m.frame.Width(), m.frame.Height()}, viewClient,
+                                            pictureWidth, pictureHeight);
+    return CSize{std::max(fit.cx, room.cx), std::max(fit.cy, room.cy)};
+}

@@ -34,3 +34,10 @@ CSize NewDocumentFitSize(const FrameMeasures& measures, int32_t width, int32_t h
 // picture, and otherwise keeps its size.
 CSize GrowFrameForViewRoom(CSize frame, CSize viewClient, int64_t pictureWidth,
                            int64_t pictureHeight);
+
+// FitFrameSize, widened or heightened where it would leave the view's client area, scroll bars
+// aside (`viewClient`, measured now), less than 10 pixels more than the picture. The view's own
+// sunken border lies inside the view's window and is not part of the platform's adjustment: a
+// window only 10 pixels larger than a zoomed picture would lose its last rows without a bar.
+CSize FitFrameWithRoom(const FrameMeasures& measures, CSize viewClient, int64_t pictureWidth,
+                       int64_t pictureHeight, int32_t extraWidth = 10);
