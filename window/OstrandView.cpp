@@ -155,11 +155,15 @@ void COstrandView::paintEvent(QPaintEvent* event) {
     const QPoint origin = viewport()->pos();
     m_dc.Begin(&painter, origin, event->rect().translated(origin));
     if (m_bRedrawRequest) {
+        // A redraw request paints the whole viewport now and so takes over the paint a resize
+        // has queued: the room the resize uncovered is filled first, as that paint would have.
+        if (m_bUncovered) OnEraseBkgnd(&m_dc);
         DrawPicture();
     } else {
         OnEraseBkgnd(&m_dc);
         OnDraw(&m_dc);
     }
+    m_bUncovered = false;
     m_dc.End();
 }
 
@@ -243,6 +247,7 @@ const CViewScrollBar& COstrandView::Bar(int nBar) const {
 }
 
 void COstrandView::resizeEvent(QResizeEvent* event) {
+    m_bUncovered = true;
     LayOutScrollBars();
     OnSize(SIZE_RESTORED, event->size().width(), event->size().height());
 }
@@ -329,6 +334,8 @@ void COstrandView::Scroll(CViewScrollBar& bar, int32_t& offset, UINT nSBCode, UI
 }
 
 void COstrandView::ShowScrollBar(int nBar, BOOL bShow) {
+    // Bars change with the picture's size or zoom: what lay beyond the old picture is cleared.
+    m_bUncovered = true;
     if (nBar == SB_HORZ || nBar == SB_BOTH) m_hBar.SetShown(bShow != FALSE);
     if (nBar == SB_VERT || nBar == SB_BOTH) m_vBar.SetShown(bShow != FALSE);
     // The room a shown bar takes comes off the viewport, which is resized now; when the view is

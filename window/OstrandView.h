@@ -97,6 +97,7 @@ private:
 
     CPainterDC m_dc;
     bool m_bRedrawRequest = false; // the paint under way is a redraw request: no erasing
+    bool m_bUncovered = true;      // resized since the last paint: the next paint erases first
     bool m_bShownBefore = false;
     int m_nWheelRemainderX = 0; // fractions of a pixel the wheel has turned, see WheelScrollPixels
     int m_nWheelRemainderY = 0;

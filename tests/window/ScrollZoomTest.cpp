@@ -9,7 +9,9 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -254,6 +256,31 @@ TEST_F(ScrollZoomTest, ZoomDoublesThePictureAndRefitsTheWindow) {
     EXPECT_EQ(View().size(), FittedView({176, 144}));
     EXPECT_EQ(seq.m_hDrawDib->dxDst, 176);
     EXPECT_EQ(Shot().pixel(5 + 175, 5 + 143), BitmapPixel(175, 143));
+}
+
+// What the window shows on the screen, as painted into it so far: room uncovered by a larger
+// picture, or left by a smaller one, is filled with the background, not left unpainted or stale.
+TEST_F(ScrollZoomTest, RoomAroundANewPictureShowsTheBackground) {
+    ASSERT_TRUE(Start({"176", "144"}));
+    const QRgb background = View().ActiveBorderColour().rgb();
+    const auto onScreen = [&](int x, int y) {
+        QCoreApplication::processEvents();
+        const QImage screen = Frame().screen()->grabWindow(Frame().winId()).toImage();
+        return screen.pixel(View().mapTo(&Frame(), QPoint(x, y))) | 0xFF000000u;
+    };
+    QCoreApplication::processEvents();
+
+    Frame().OnCommand(ID_SEQ_ZOOM); // the window grows
+    EXPECT_EQ(onScreen(5 + 300, 5 + 288 + 2), background);
+    EXPECT_EQ(onScreen(5 + 352 + 2, 5 + 200), background);
+    EXPECT_EQ(onScreen(5 + 300, 5 + 200), BitmapPixel(150, 100));
+
+    // A window that keeps its size while the picture shrinks.
+    Frame().setFixedSize(Frame().size());
+    Frame().OnCommand(ID_SEQ_ZOOM);
+    EXPECT_EQ(onScreen(5 + 200, 5 + 100), background);
+    EXPECT_EQ(onScreen(5 + 100, 5 + 200), background);
+    EXPECT_EQ(onScreen(5 + 100, 5 + 100), BitmapPixel(100, 100));
 }
 
 // Zoom toggled in a window too small for the doubled picture: the bars hidden by the toggle come
