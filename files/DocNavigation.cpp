@@ -89,6 +89,8 @@ void COstrandDoc::OnSeqStepFwd() {
     if (!CanNavigate(*this)) return;
     CMainFrameState* state = GetFrameState();
     if (state->m_nFrameNumber >= static_cast<int32_t>(kLargestFrameNumber)) return;
+    // Without a whole frame even the frame on display is partial: a read would only overwrite it.
+    if (SequenceFrameCount(m_seq) < 1) return;
     const int32_t fb = m_seq.m_nFrameBytes;
     CFile& primary = *m_seq.m_pFile;
 
