@@ -2,16 +2,23 @@
 
 #include "document/OstrandDoc.h"
 
-// Until playback exists no thread can run, so there is nothing to stop.
-void CallStopPlayback(COstrandDoc&) {}
+void CallStopPlayback(COstrandDoc& doc) {
+    doc.StopPlayback();
+}
 
-void CallPlaybackEnded(COstrandDoc&) {}
+void CallPlaybackEnded(COstrandDoc& doc) {
+    doc.PlaybackEnded();
+}
 
 void CallOpenDualFile(COstrandDoc&, const std::string&) {}
 
-void CallApplyFrameSize(COstrandDoc&) {}
+void CallApplyFrameSize(COstrandDoc& doc) {
+    doc.ApplyFrameSize();
+}
 
-void CallFitFrameToPicture(COstrandDoc&) {}
+void CallFitFrameToPicture(COstrandDoc& doc) {
+    doc.FitFrameToPicture();
+}
 
 // The framework's own open, until sequence files open for real: the file is checked and a
 // failure reported. Goes when COstrandDoc::OnOpenDocument is defined with the sequence files.
