@@ -2,9 +2,11 @@
 
 #include "platform/CStatusBar.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -83,6 +85,22 @@ void DescribeModal(QString& out) {
     out += QStringLiteral("modal\t%1\t%2\t%3\n")
                .arg(window ? window->winId() : 0)
                .arg(Escaped(modal->windowTitle()), box ? Escaped(box->text()) : QString());
+    for (const QWidget* child : modal->findChildren<QWidget*>()) {
+        if (!child->isVisible()) continue;
+        QString kind, text;
+        if (const auto* field = qobject_cast<const QLineEdit*>(child)) {
+            kind = QStringLiteral("field");
+            text = field->text();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
+            kind = QStringLiteral("control");
+            text = button->text();
+        } else {
+            continue;
+        }
+        out += QStringLiteral("%1\t%2\t%3\t%4\t0\n")
+                   .arg(kind, Escaped(text), Rect(GlobalRect(child, child->rect())))
+                   .arg(child->isEnabled() ? 1 : 0);
+    }
 }
 
 } // namespace

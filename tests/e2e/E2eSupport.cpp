@@ -149,6 +149,10 @@ ViewerState ParseState(const std::string& text) {
             s.items.push_back(WidgetOf(f));
         } else if (kind == "button") {
             s.buttons.push_back(WidgetOf(f));
+        } else if (kind == "field") {
+            s.fields.push_back(WidgetOf(f));
+        } else if (kind == "control") {
+            s.controls.push_back(WidgetOf(f));
         } else if (kind == "modal") {
             s.modal = true;
             s.modalId = f.size() > 1 ? std::stoul(f[1]) : 0;
@@ -211,6 +215,9 @@ const Widget* ViewerState::Item(const std::string& text) const {
 }
 const Widget* ViewerState::Button(const std::string& text) const {
     return Named(buttons, text);
+}
+const Widget* ViewerState::Control(const std::string& text) const {
+    return Named(controls, text);
 }
 
 uint32_t Image::At(int x, int y) const {

@@ -44,7 +44,8 @@ struct ViewerState {
     Rect view;       // the view's outer rectangle, inside the window
     Rect viewClient; // the view's client area, inside the window
     std::vector<Widget> menus, items, buttons;
-    bool modal = false; // a dialog or message box is open
+    std::vector<Widget> fields, controls; // edit fields and buttons of the open dialog
+    bool modal = false;                   // a dialog or message box is open
     unsigned long modalId = 0;
     std::string modalTitle, modalText;
 
@@ -52,6 +53,7 @@ struct ViewerState {
     const Widget* Menu(const std::string& text) const;
     const Widget* Item(const std::string& text) const;
     const Widget* Button(const std::string& text) const;
+    const Widget* Control(const std::string& text) const;
 };
 
 // Pixels as the screen shows them, top row first.

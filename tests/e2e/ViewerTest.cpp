@@ -1,19 +1,10 @@
 // The viewer in a real X window: what it shows after start-up and after each key or click,
 // compared pixel for pixel with what the engine composes from the same file.
-#include "tests/e2e/E2eSupport.h"
-#include "tests/e2e/EnginePictures.h"
-
-#include <gtest/gtest.h>
+#include "tests/e2e/ViewerFixture.h"
 
 namespace {
 
-constexpr int kWidth = 176, kHeight = 144;
-
-class ViewerWindow : public ::testing::Test {
-protected:
-    XServer m_server;
-    TempDir m_dir;
-};
+constexpr int kWidth = kClipWidth, kHeight = kClipHeight;
 
 TEST_F(ViewerWindow, StartsWithTheStartupPictureAtTheMarginAndQuitsOnQ) {
     Viewer viewer(m_server, m_dir, {"176", "144", "25"});
