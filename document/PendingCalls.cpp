@@ -2,10 +2,13 @@
 
 #include "document/OstrandDoc.h"
 
-// Until playback exists no thread can run, so there is nothing to stop.
-void CallStopPlayback(COstrandDoc&) {}
+void CallStopPlayback(COstrandDoc& doc) {
+    doc.StopPlayback();
+}
 
-void CallPlaybackEnded(COstrandDoc&) {}
+void CallPlaybackEnded(COstrandDoc& doc) {
+    doc.PlaybackEnded();
+}
 
 void CallOpenDualFile(COstrandDoc&, const std::string&) {}
 
