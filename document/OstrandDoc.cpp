@@ -115,8 +115,9 @@ void COstrandDoc::FitFrameForNewDocument() {
     CFrameWnd* frame = GetFrame();
     if (!frame) return;
     const FrameMeasures measures = frame->GetFrameMeasures();
-    const CSize size =
-        NewDocumentFrameSize(measures, m_seq.m_nWidth, m_seq.m_nHeight, m_seq.m_bZoom);
+    // The view is also checked once the window is first shown (COstrandView::showEvent), when
+    // the window system has measured it for real.
+    const CSize size = NewDocumentFitSize(measures, m_seq.m_nWidth, m_seq.m_nHeight, m_seq.m_bZoom);
     frame->MoveWindow(measures.frame.left, measures.frame.top, size.cx, size.cy, TRUE);
 }
 

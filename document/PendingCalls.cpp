@@ -12,9 +12,13 @@ void CallPlaybackEnded(COstrandDoc& doc) {
 
 void CallOpenDualFile(COstrandDoc&, const std::string&) {}
 
-void CallApplyFrameSize(COstrandDoc&) {}
+void CallApplyFrameSize(COstrandDoc& doc) {
+    doc.ApplyFrameSize();
+}
 
-void CallFitFrameToPicture(COstrandDoc&) {}
+void CallFitFrameToPicture(COstrandDoc& doc) {
+    doc.FitFrameToPicture();
+}
 
 // The framework's own open, until sequence files open for real: the file is checked and a
 // failure reported. Goes when COstrandDoc::OnOpenDocument is defined with the sequence files.

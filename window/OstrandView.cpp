@@ -7,13 +7,20 @@
 #include "platform/CFrameWnd.h"
 #include "platform/QtWindowRects.h"
 #include "window/PaintBlocks.h"
+#include "window/ScrollArithmetic.h"
 #include "window/ViewCast.h"
+#include "window/WindowFit.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QThread>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -43,11 +50,18 @@ COstrandView* AsOstrandView(CView* view) {
     return dynamic_cast<COstrandView*>(view);
 }
 
-COstrandView::COstrandView(QWidget* parent) : QAbstractScrollArea(parent) {
-    // A sunken client edge, and no scroll bars until the picture needs them.
+COstrandView::COstrandView(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      m_hBar(Qt::Horizontal, this, [this](int code, int position) { OnHScroll(code, position); }),
+      m_vBar(Qt::Vertical, this, [this](int code, int position) { OnVScroll(code, position); }) {
+    // A sunken client edge, and no scroll bars until the picture needs them. The view shows its
+    // own bars itself (the scroll area's are never used): a shown bar takes its room from the
+    // client area, as the size arithmetic expects.
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_hBar.Bar()->installEventFilter(this);
+    m_vBar.Bar()->installEventFilter(this);
     setFocusPolicy(Qt::NoFocus);
     // Redraw requests paint over the last picture; only the paint cycle fills the background.
     viewport()->setAutoFillBackground(false);
@@ -141,11 +155,15 @@ void COstrandView::paintEvent(QPaintEvent* event) {
     const QPoint origin = viewport()->pos();
     m_dc.Begin(&painter, origin, event->rect().translated(origin));
     if (m_bRedrawRequest) {
+        // A redraw request paints the whole viewport now and so takes over the paint a resize
+        // has queued: the room the resize uncovered is filled first, as that paint would have.
+        if (m_bUncovered) OnEraseBkgnd(&m_dc);
         DrawPicture();
     } else {
         OnEraseBkgnd(&m_dc);
         OnDraw(&m_dc);
     }
+    m_bUncovered = false;
     m_dc.End();
 }
 
@@ -201,11 +219,223 @@ void COstrandView::GetWindowRect(CRect* rect) const {
 
 void COstrandView::GetClientRect(CRect* rect) const {
     // The viewport is laid out only once the view has been shown; before that the client area is
-    // what lies inside the border.
-    const QSize size = isVisible() ? viewport()->size() : contentsRect().size();
+    // what lies inside the border and beside the shown bars.
+    const QSize size =
+        isVisible() ? viewport()->size() : contentsRect().marginsRemoved(viewportMargins()).size();
     *rect = CRect{0, 0, size.width(), size.height()};
 }
 
 BOOL COstrandView::IsWindowVisible() const {
     return isVisible() ? TRUE : FALSE;
+}
+
+// Scrolling. Positions are display pixels; the offsets are picture pixels, the position divided
+// by the zoom factor.
+
+namespace {
+
+int ZoomOf(const CVidSeq& seq) {
+    return seq.m_bZoom ? 2 : 1;
+}
+
+int DualOf(const CVidSeq& seq) {
+    return seq.m_bDual ? 2 : 1;
+}
+
+} // namespace
+
+CViewScrollBar& COstrandView::Bar(int nBar) {
+    return nBar == SB_VERT ? m_vBar : m_hBar;
+}
+
+const CViewScrollBar& COstrandView::Bar(int nBar) const {
+    return nBar == SB_VERT ? m_vBar : m_hBar;
+}
+
+void COstrandView::resizeEvent(QResizeEvent* event) {
+    m_bUncovered = true;
+    LayOutScrollBars();
+    OnSize(SIZE_RESTORED, event->size().width(), event->size().height());
+}
+
+void COstrandView::OnSize(UINT, int cx, int cy) {
+    if (m_bInScrollSetup) return;
+    COstrandDoc* doc = GetDocument();
+    if (!doc) return;
+    CVidSeq& seq = doc->m_seq;
+    if (seq.m_nWidth == 0) return;
+
+    const int z = ZoomOf(seq), d = DualOf(seq);
+    const int sW = HorizontalSlack(cx, seq.m_nWidth, z, d);
+    const int sH = VerticalSlack(cy, seq.m_nHeight, z);
+    const ScrollBarsShown now{seq.m_bHScroll != FALSE, seq.m_bVScroll != FALSE};
+    const ScrollBarsShown next =
+        DecideScrollBars(now, sW, sH, m_vBar.Thickness(), m_hBar.Thickness());
+
+    // Each change of a bar resizes the client area at once; the guard makes this handler ignore
+    // the notifications that causes, so this one settles both bars.
+    const auto apply = [&](int nBar, bool shown, bool wanted, BOOL& flag) {
+        if (shown == wanted) return;
+        flag = wanted ? TRUE : FALSE;
+        m_bInScrollSetup = TRUE;
+        if (wanted) SetScrollPos(nBar, 0); // a newly shown bar starts at the beginning
+        ShowScrollBar(nBar, wanted ? TRUE : FALSE);
+        m_bInScrollSetup = FALSE;
+    };
+    apply(SB_HORZ, now.horizontal, next.horizontal, seq.m_bHScroll);
+    apply(SB_VERT, now.vertical, next.vertical, seq.m_bVScroll);
+
+    UpdateScrollRanges(cx, cy);
+}
+
+void COstrandView::UpdateScrollRanges(int cx, int cy) {
+    COstrandDoc* doc = GetDocument();
+    if (!doc) return;
+    const CVidSeq& seq = doc->m_seq;
+    const int z = ZoomOf(seq), d = DualOf(seq);
+
+    if (seq.m_bHScroll) {
+        const ScrollRange range =
+            HorizontalScrollRange(cx, seq.m_nWidth, z, d, seq.m_bDualScroll != FALSE);
+        // The offset comes from the position before the new range; the bar may then move down
+        // to its new largest position while the offset waits for the next scroll action.
+        const int p = m_hBar.GetScrollPos();
+        m_bInScrollSetup = TRUE;
+        m_nScrollX = p / z;
+        m_hBar.SetScrollInfo(range);
+        m_bInScrollSetup = FALSE;
+    } else {
+        m_nScrollX = 0;
+    }
+
+    if (seq.m_bVScroll) {
+        const ScrollRange range = VerticalScrollRange(cy, seq.m_nHeight, z);
+        const int p = m_vBar.GetScrollPos();
+        m_bInScrollSetup = TRUE;
+        m_nScrollY = p / z;
+        m_vBar.SetScrollInfo(range);
+        m_bInScrollSetup = FALSE;
+    } else {
+        m_nScrollY = 0;
+    }
+}
+
+void COstrandView::OnHScroll(UINT nSBCode, UINT nPos, QScrollBar*) {
+    Scroll(m_hBar, m_nScrollX, nSBCode, nPos);
+}
+
+void COstrandView::OnVScroll(UINT nSBCode, UINT nPos, QScrollBar*) {
+    Scroll(m_vBar, m_nScrollY, nSBCode, nPos);
+}
+
+void COstrandView::Scroll(CViewScrollBar& bar, int32_t& offset, UINT nSBCode, UINT nPos) {
+    const COstrandDoc* doc = GetDocument();
+    const int z = doc ? ZoomOf(doc->m_seq) : 1;
+    const int position = ScrollPositionAfter(static_cast<int>(nSBCode), bar.GetScrollPos(),
+                                             bar.GetScrollInfo(), static_cast<int>(nPos));
+    bar.SetScrollPos(position);
+    offset = position / z;
+    // The picture follows the bar at once, also while the thumb is dragged.
+    ::SendMessage(GetSafeHwnd(), WM_USER, 0, 0);
+}
+
+void COstrandView::ShowScrollBar(int nBar, BOOL bShow) {
+    // Bars change with the picture's size or zoom: what lay beyond the old picture is cleared.
+    m_bUncovered = true;
+    if (nBar == SB_HORZ || nBar == SB_BOTH) m_hBar.SetShown(bShow != FALSE);
+    if (nBar == SB_VERT || nBar == SB_BOTH) m_vBar.SetShown(bShow != FALSE);
+    // The room a shown bar takes comes off the viewport, which is resized now; when the view is
+    // visible that size notification arrives before this returns.
+    setViewportMargins(0, 0, m_vBar.IsShown() ? m_vBar.Thickness() : 0,
+                       m_hBar.IsShown() ? m_hBar.Thickness() : 0);
+    LayOutScrollBars();
+}
+
+void COstrandView::LayOutScrollBars() {
+    // The bars lie along the viewport's right and bottom edges, in the room its margins leave.
+    const QRect client = viewport()->geometry();
+    m_hBar.Bar()->setGeometry(client.left(), client.bottom() + 1, client.width(),
+                              m_hBar.Thickness());
+    m_vBar.Bar()->setGeometry(client.right() + 1, client.top(), m_vBar.Thickness(),
+                              client.height());
+}
+
+int COstrandView::GetScrollPos(int nBar) const {
+    return Bar(nBar).GetScrollPos();
+}
+
+void COstrandView::SetScrollPos(int nBar, int nPos) {
+    Bar(nBar).SetScrollPos(nPos);
+}
+
+ScrollRange COstrandView::GetScrollRange(int nBar) const {
+    return Bar(nBar).GetScrollInfo();
+}
+
+int COstrandView::GetScrollLimit(int nBar) const {
+    return Bar(nBar).GetScrollLimit();
+}
+
+BOOL COstrandView::IsScrollBarShown(int nBar) const {
+    return Bar(nBar).IsShown() ? TRUE : FALSE;
+}
+
+QScrollBar* COstrandView::ScrollBarWidget(int nBar) const {
+    return Bar(nBar).Bar();
+}
+
+void COstrandView::wheelEvent(QWheelEvent* event) {
+    WheelScroll(*event, false);
+    event->accept();
+}
+
+bool COstrandView::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over a bar scrolls by the view's step, not the bar's single pixel.
+    if (event->type() == QEvent::Wheel && (watched == m_hBar.Bar() || watched == m_vBar.Bar())) {
+        WheelScroll(*static_cast<QWheelEvent*>(event), watched == m_hBar.Bar());
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void COstrandView::WheelScroll(const QWheelEvent& event, bool overHorizontalBar) {
+    const QPoint angle = event.angleDelta();
+    const bool sideways = angle.x() != 0 && angle.y() == 0;
+    const bool horizontal =
+        sideways || overHorizontalBar || (event.modifiers() & Qt::ShiftModifier);
+    const int delta = sideways ? angle.x() : angle.y() != 0 ? angle.y() : angle.x();
+    CViewScrollBar& bar = horizontal ? m_hBar : m_vBar;
+    if (!bar.IsShown()) return;
+    int& remainder = horizontal ? m_nWheelRemainderX : m_nWheelRemainderY;
+    const int pixels = WheelScrollPixels(delta, &remainder);
+    if (pixels == 0) return;
+    const int64_t target =
+        std::clamp<int64_t>(int64_t{bar.GetScrollPos()} + pixels, 0, bar.GetScrollLimit());
+    if (horizontal)
+        OnHScroll(SB_THUMBPOSITION, static_cast<UINT>(target));
+    else
+        OnVScroll(SB_THUMBPOSITION, static_cast<UINT>(target));
+}
+
+void COstrandView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (event->spontaneous() || m_bShownBefore) return;
+    m_bShownBefore = true;
+    EnsureRoomForPicture();
+}
+
+void COstrandView::EnsureRoomForPicture() {
+    const COstrandDoc* doc = GetDocument();
+    CFrameWnd* frame = GetTopLevelFrame();
+    if (!doc || !frame || doc->m_seq.m_nWidth == 0) return;
+    const CVidSeq& seq = doc->m_seq;
+    CRect outer;
+    frame->GetWindowRect(&outer);
+    const QSize room = contentsRect().size(); // the client area with no bar shown
+    const CSize size = GrowFrameForViewRoom(
+        CSize{outer.Width(), outer.Height()}, CSize{room.width(), room.height()},
+        int64_t{DualOf(seq)} * ZoomOf(seq) * seq.m_nWidth, int64_t{ZoomOf(seq)} * seq.m_nHeight);
+    if (size.cx != outer.Width() || size.cy != outer.Height())
+        frame->MoveWindow(outer.left, outer.top, size.cx, size.cy, TRUE);
 }

@@ -4,12 +4,17 @@
 
 #include "platform/CView.h"
 #include "platform/PainterDC.h"
+#include "window/ViewScrollBar.h"
 
 #include <QAbstractScrollArea>
 
 #include <cstdint>
 
 class COstrandDoc;
+class QScrollBar;
+
+// The size type of a size notification that is neither a minimise nor a maximise.
+inline constexpr UINT SIZE_RESTORED = 0;
 
 class COstrandView : public QAbstractScrollArea, public CView {
     Q_OBJECT
@@ -27,6 +32,26 @@ public:
     LRESULT OnRedrawPicture(WPARAM wParam, LPARAM lParam);
     // WM_USER + 1: playback has ended.
     LRESULT OnPlaybackEnded(WPARAM wParam, LPARAM lParam);
+
+    // Size notification with the new client size: shows or hides the bars as the picture needs
+    // them, then sets their ranges. Ignored while m_bInScrollSetup is set.
+    void OnSize(UINT nType, int cx, int cy);
+    // Range and page of each shown bar for a cx x cy client area; the offsets follow the bars.
+    void UpdateScrollRanges(int cx, int cy);
+    // A scroll action: moves the bar, sets the offset and redraws at once. The bar argument is
+    // for a separate scroll-bar control; the view's own bars pass none.
+    void OnHScroll(UINT nSBCode, UINT nPos, QScrollBar* pScrollBar = nullptr);
+    void OnVScroll(UINT nSBCode, UINT nPos, QScrollBar* pScrollBar = nullptr);
+
+    // The view's own bars: SB_HORZ, SB_VERT or SB_BOTH. Showing or hiding a bar changes the
+    // client area at once, which arrives as a size notification.
+    void ShowScrollBar(int nBar, BOOL bShow);
+    int GetScrollPos(int nBar) const;
+    void SetScrollPos(int nBar, int nPos);
+    ScrollRange GetScrollRange(int nBar) const;
+    int GetScrollLimit(int nBar) const;
+    BOOL IsScrollBarShown(int nBar) const;
+    QScrollBar* ScrollBarWidget(int nBar) const;
 
     // From the view's own thread the message is handled at once; from any other thread the
     // sender waits until the view's thread has handled it.
@@ -50,12 +75,32 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The viewport's size changes: the view's size notification.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam);
     void DrawPicture();
     void RefreshStatusBar();
+    void Scroll(CViewScrollBar& bar, int32_t& offset, UINT nSBCode, UINT nPos);
+    // Turns the wheel into scroll actions of one bar: the vertical one, or the horizontal one
+    // for a sideways wheel, Shift with the wheel, or a wheel over the horizontal bar.
+    void WheelScroll(const QWheelEvent& event, bool overHorizontalBar);
+    void LayOutScrollBars();
+    // Once the window is shown and laid out for real, the view keeps room for the picture.
+    void EnsureRoomForPicture();
+    CViewScrollBar& Bar(int nBar);
+    const CViewScrollBar& Bar(int nBar) const;
 
     CPainterDC m_dc;
     bool m_bRedrawRequest = false; // the paint under way is a redraw request: no erasing
+    bool m_bUncovered = true;      // resized since the last paint: the next paint erases first
+    bool m_bShownBefore = false;
+    int m_nWheelRemainderX = 0; // fractions of a pixel the wheel has turned, see WheelScrollPixels
+    int m_nWheelRemainderY = 0;
+    CViewScrollBar m_hBar;
+    CViewScrollBar m_vBar;
 };

@@ -1,6 +1,7 @@
 #include "window/ScrollArithmetic.h"
 
 #include <algorithm>
+#include <cstdint>
 
 int HorizontalSlack(int clientWidth, int width, int zoom, int dual) {
     return clientWidth - dual * zoom * width - 5;
@@ -68,4 +69,13 @@ int ScrollPositionAfter(int code, int position, ScrollRange range, int thumb) {
         break;
     }
     return std::clamp(p, min, max);
+}
+
+int WheelScrollPixels(int angleDelta, int* remainder) {
+    // Turning the wheel away from the user scrolls towards the start: the position goes down.
+    // The remainder counts 120ths of a pixel, so no fraction is ever lost.
+    const int64_t scaled = *remainder - static_cast<int64_t>(angleDelta) * kWheelPixelsPerNotch;
+    const int64_t pixels = scaled / 120;
+    *remainder = static_cast<int>(scaled % 120);
+    return static_cast<int>(std::clamp<int64_t>(pixels, INT32_MIN, INT32_MAX));
 }

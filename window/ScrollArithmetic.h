@@ -22,6 +22,13 @@ enum ScrollCode {
     SB_ENDSCROLL = 8,
 };
 
+// The bars of a window, as the show and position calls name them.
+enum ScrollBarId {
+    SB_HORZ = 0,
+    SB_VERT = 1,
+    SB_BOTH = 3,
+};
+
 struct ScrollBarsShown {
     bool horizontal = false;
     bool vertical = false;
@@ -54,3 +61,14 @@ int LargestScrollPosition(ScrollRange range);
 // The position after a scroll action, clamped into 0 to the largest position. `thumb` is the
 // position a thumb action carries; unknown codes leave the position alone.
 int ScrollPositionAfter(int code, int position, ScrollRange range, int thumb);
+
+// The mouse wheel moves the picture by this many display pixels per notch (120 eighths of a
+// degree), about three lines of text, so a few notches cross a small picture.
+inline constexpr int kWheelPixelsPerNotch = 48;
+
+// The scroll position change for a wheel turn of `angleDelta` eighths of a degree, positive when
+// turned away from the user (scrolling up or left). Fine-grained wheels and touchpads send
+// fractions of a notch: what does not yet make a whole pixel stays in `remainder` for the next
+// turn, so slow turns still scroll. A turn in the other direction starts afresh from that
+// remainder, which is always less than a pixel.
+int WheelScrollPixels(int angleDelta, int* remainder);

@@ -30,3 +30,32 @@ CSize FitFrameSize(const FrameMeasures& m, int64_t pictureWidth, int64_t picture
                  Limit(pictureHeight + decorationH + m.menuBarHeight + m.toolBarHeight +
                        m.statusBarHeight + 10)};
 }
+
+CSize FrameSizeForViewRoom(CSize frame, CSize viewClient, int64_t pictureWidth,
+                           int64_t pictureHeight) {
+    return CSize{Limit(frame.cx + (pictureWidth + 10 - viewClient.cx)),
+                 Limit(frame.cy + (pictureHeight + 10 - viewClient.cy))};
+}
+
+CSize NewDocumentFitSize(const FrameMeasures& m, int32_t width, int32_t height, BOOL zoom) {
+    const int64_t z = zoom ? 2 : 1;
+    const CSize sum = NewDocumentFrameSize(m, width, height, zoom);
+    const CSize room = FrameSizeForViewRoom(CSize{m.frame.Width(), m.frame.Height()},
+                                            CSize{m.viewClient.Width(), m.viewClient.Height()},
+                                            z * width, z * height);
+    return CSize{std::max(sum.cx, room.cx), std::max(sum.cy, room.cy)};
+}
+
+CSize GrowFrameForViewRoom(CSize frame, CSize viewClient, int64_t pictureWidth,
+                           int64_t pictureHeight) {
+    const CSize room = FrameSizeForViewRoom(frame, viewClient, pictureWidth, pictureHeight);
+    return CSize{std::max(frame.cx, room.cx), std::max(frame.cy, room.cy)};
+}
+
+CSize FitFrameWithRoom(const FrameMeasures& m, CSize viewClient, int64_t pictureWidth,
+                       int64_t pictureHeight, int32_t extraWidth) {
+    const CSize fit = FitFrameSize(m, pictureWidth, pictureHeight, extraWidth);
+    const CSize room = FrameSizeForViewRoom(CSize{m.frame.Width(), m.frame.Height()}, viewClient,
+                                            pictureWidth, pictureHeight);
+    return CSize{std::max(fit.cx, room.cx), std::max(fit.cy, room.cy)};
+}

@@ -15,3 +15,29 @@ CSize NewDocumentFrameSize(const FrameMeasures& measures, int32_t width, int32_t
 // menu, the toolbar and the status bar, counted whether or not the bars are shown.
 CSize FitFrameSize(const FrameMeasures& measures, int64_t pictureWidth, int64_t pictureHeight,
                    int32_t extraWidth = 10);
+
+// The outer size that gives the view a client area of pictureWidth + 10 by pictureHeight + 10,
+// scroll bars aside, from the frame's outer size and the view's client size as they stand now:
+// the frame grows (or shrinks) by what the client area lacks (or has over). Whatever lies
+// between the two, decorations, bars or borders, is carried over as measured.
+CSize FrameSizeForViewRoom(CSize frame, CSize viewClient, int64_t pictureWidth,
+                           int64_t pictureHeight);
+
+// The outer size for a new document: the new-document size, widened or heightened where that
+// would leave the view's client area less than 10 pixels more than the picture. Before the
+// window is first shown the window manager's decorations are not known, and the new-document sum
+// then leaves the view no wider than the picture.
+CSize NewDocumentFitSize(const FrameMeasures& measures, int32_t width, int32_t height, BOOL zoom);
+
+// The outer size once the window is shown and measured afresh: the frame grows in a direction
+// where the view's client area, scroll bars aside, is less than 10 pixels more than the
+// picture, and otherwise keeps its size.
+CSize GrowFrameForViewRoom(CSize frame, CSize viewClient, int64_t pictureWidth,
+                           int64_t pictureHeight);
+
+// FitFrameSize, widened or heightened where it would leave the view's client area, scroll bars
+// aside (`viewClient`, measured now), less than 10 pixels more than the picture. The view's own
+// sunken border lies inside the view's window and is not part of the platform's adjustment: a
+// window only 10 pixels larger than a zoomed picture would lose its last rows without a bar.
+CSize FitFrameWithRoom(const FrameMeasures& measures, CSize viewClient, int64_t pictureWidth,
+                       int64_t pictureHeight, int32_t extraWidth = 10);

@@ -31,4 +31,21 @@ TEST(FrameFitting, HugePicturesAreLimitedTo32Bits) {
     EXPECT_EQ(FitFrameSize(Measures(), int64_t{1} << 40, 100).cx, INT32_MAX);
 }
 
+// The view's sunken border lies inside the 10 pixels the fit gives the view's window: where that
+// would leave the client area less than picture + 10 the frame grows by the border.
+TEST(FrameFitting, ClientAreaKeepsTenPixelsMore) {
+    const FrameMeasures m = Measures();
+    // The view's window is 370 x 324 between the bars; its client area is 2 pixels in all round.
+    const CSize client{366, 320};
+    // Zoomed 176x144: across, the 15 pixels already leave the client 11 more; down, 4 more.
+    const CSize fit = FitFrameSize(m, 352, 288, 15);
+    const CSize roomy = FitFrameWithRoom(m, client, 352, 288, 15);
+    EXPECT_EQ(roomy.cx, fit.cx);
+    EXPECT_EQ(roomy.cy, m.frame.Height() + (288 + 10 - client.cy));
+    EXPECT_EQ(roomy.cy, fit.cy + 4);
+    // Unzoomed, 4 more in each direction.
+    EXPECT_EQ(FitFrameWithRoom(m, client, 352, 288),
+              (CSize{FitFrameSize(m, 352, 288).cx + 4, FitFrameSize(m, 352, 288).cy + 4}));
+}
+
 } // namespace

@@ -36,8 +36,14 @@ TEST_F(MainFrameTest, WindowFittedByTheNewDocumentFormula) {
         SCOPED_TRACE(size.first);
         const std::string w = std::to_string(size.first), h = std::to_string(size.second);
         ASSERT_TRUE(Start({w.c_str(), h.c_str()}));
-        const CSize expected = NewDocumentFrameSize(created, size.first, size.second, FALSE);
+        const CSize expected = NewDocumentFitSize(created, size.first, size.second, FALSE);
         EXPECT_EQ(Frame().frameGeometry().size(), QSize(expected.cx, expected.cy));
+        // Whatever the window system's decorations, the shown view has room for the picture and
+        // its margins, with no scroll bar.
+        EXPECT_GE(View().viewport()->width(), size.first + 10);
+        EXPECT_GE(View().viewport()->height(), size.second + 10);
+        EXPECT_FALSE(Doc().m_seq.m_bHScroll);
+        EXPECT_FALSE(Doc().m_seq.m_bVScroll);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 struct SizeCase {
@@ -157,6 +159,34 @@ TEST(ScrollArithmetic, PageLargerThanTheRangeAllowsOnlyZero) {
     EXPECT_EQ(LargestScrollPosition({100, 500}), 0);
     EXPECT_EQ(LargestScrollPosition({100, -20}), 100);
     EXPECT_EQ(ScrollPositionAfter(SB_PAGERIGHT, 0, {100, 500}, 0), 0);
+}
+
+// The wheel: a notch away from the user scrolls up by kWheelPixelsPerNotch; fractions of a notch
+// add up across turns, and turning back starts from what is left.
+TEST(ScrollArithmetic, WheelNotchesAndFractions) {
+    int remainder = 0;
+    EXPECT_EQ(WheelScrollPixels(120, &remainder), -kWheelPixelsPerNotch);
+    EXPECT_EQ(WheelScrollPixels(-240, &remainder), 2 * kWheelPixelsPerNotch);
+    EXPECT_EQ(remainder, 0);
+
+    // A fine wheel: 1/8 notch turns. 15 * 48 / 120 = 6 pixels each, with nothing lost.
+    int total = 0;
+    for (int i = 0; i < 8; ++i)
+        total += WheelScrollPixels(-15, &remainder);
+    EXPECT_EQ(total, kWheelPixelsPerNotch);
+    EXPECT_EQ(remainder, 0);
+
+    // Turns too small for a pixel still count once they add up.
+    total = 0;
+    for (int i = 0; i < 5; ++i)
+        total += WheelScrollPixels(-1, &remainder);
+    EXPECT_EQ(total, 2);
+    total += WheelScrollPixels(5, &remainder);
+    EXPECT_EQ(total, 0);
+
+    // No overflow from a huge delta.
+    remainder = 0;
+    EXPECT_EQ(WheelScrollPixels(INT32_MIN, &remainder), 858993459); // 2^31 * 48 / 120
 }
 
 } // namespace

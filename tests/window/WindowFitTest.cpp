@@ -28,4 +28,39 @@ TEST(NewDocumentFrameSize, LimitedToThe32BitRange) {
     EXPECT_EQ(size.cy, 0x7FFFFFFF);
 }
 
+// Before the window is shown the window manager's decorations are unknown: the frame is its own
+// client, the view spans it, and the new-document sum would leave the view only the picture.
+TEST(NewDocumentFitSize, LeavesTheViewTenPixelsMoreWhereTheSumDoesNot) {
+    FrameMeasures m;
+    m.frame = CRect{0, 0, 370, 392};
+    m.viewWindow = CRect{0, 70, 370, 70 + 290};
+    m.viewClient = CRect{0, 0, 366, 286};
+    ASSERT_EQ(NewDocumentFrameSize(m, 176, 144, FALSE).cx, 176 + 4);
+    // Across, the view's client area gets the picture plus 10; down, the sum already gives more.
+    EXPECT_EQ(NewDocumentFitSize(m, 176, 144, FALSE),
+              (CSize{370 + (176 + 10 - 366), 144 + (392 - 286) + (392 - 290) + 8}));
+    EXPECT_EQ(NewDocumentFitSize(m, 176, 144, TRUE).cx, 370 + (352 + 10 - 366));
+
+    // With wide decorations known the sum leaves more room and stands.
+    FrameMeasures decorated;
+    decorated.frame = CRect{0, 0, 384, 420};
+    decorated.viewWindow = CRect{8, 80, 8 + 368, 80 + 300};
+    decorated.viewClient = CRect{0, 0, 364, 296};
+    EXPECT_EQ(NewDocumentFitSize(decorated, 352, 288, FALSE),
+              NewDocumentFrameSize(decorated, 352, 288, FALSE));
+}
+
+TEST(FrameSizeForViewRoom, CarriesOverWhatLiesAroundTheView) {
+    EXPECT_EQ(FrameSizeForViewRoom({370, 392}, {358, 286}, 352, 288), (CSize{374, 404}));
+    EXPECT_EQ(FrameSizeForViewRoom({900, 900}, {800, 700}, 352, 288), (CSize{462, 498}));
+    EXPECT_EQ(FrameSizeForViewRoom({370, 392}, {358, 286}, int64_t{1} << 40, 1).cx, INT32_MAX);
+}
+
+// Once shown the frame only grows, in the direction that lacks room.
+TEST(GrowFrameForViewRoom, GrowsOnlyWhereRoomIsShort) {
+    EXPECT_EQ(GrowFrameForViewRoom({190, 400}, {182, 300}, 176, 144), (CSize{194, 400}));
+    EXPECT_EQ(GrowFrameForViewRoom({400, 200}, {390, 150}, 176, 144), (CSize{400, 204}));
+    EXPECT_EQ(GrowFrameForViewRoom({400, 400}, {390, 300}, 176, 144), (CSize{400, 400}));
+}
+
 } // namespace

@@ -1,0 +1,66 @@
+// The reconfiguration after a change of frame size, chroma format or dual viewing: playback
+// stopped, geometry and display rebuilt, the window fitted, every open file back at frame 1.
+#include "document/OstrandDoc.h"
+
+#include "app/OstrandApp.h"
+#include "document/PendingCalls.h"
+#include "platform/AfxMessageBox.h"
+#include "window/MainFrameState.h"
+#include "window/ViewScrollBars.h"
+
+#include <string>
+
+namespace {
+
+// The chroma format the geometry in force was built with, which the requested one may already
+// differ from: a 4:4:4 frame holds three bytes per pixel.
+BOOL GeometryIs444(const CVidSeq& seq) {
+    const int64_t pixels = int64_t{seq.m_nWidth} * seq.m_nHeight;
+    return pixels > 0 && seq.m_nFrameBytes == 3 * pixels ? TRUE : FALSE;
+}
+
+} // namespace
+
+void COstrandDoc::ApplyFrameSize() {
+    CallStopPlayback(*this);
+
+    const BOOL was444 = GeometryIs444(m_seq);
+    try {
+        m_seq.ApplyGeometry();
+    } catch (const CGeometryException& e) {
+        // The engine leaves the geometry, the buffers and the picture as they were; the request
+        // goes back to them too, so that check marks and the settings tell the truth.
+        if (m_seq.m_nWidth > 0 && m_seq.m_nHeight > 0) {
+            m_seq.m_nReqWidth = m_seq.m_nWidth;
+            m_seq.m_nReqHeight = m_seq.m_nHeight;
+            m_seq.m_b444 = was444;
+        }
+        AfxMessageBox(std::string(e.what()) + " The viewer keeps " +
+                          std::to_string(m_seq.m_nWidth) + "x" + std::to_string(m_seq.m_nHeight) +
+                          ".",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+
+    FitFrameToPicture();
+    HideViewScrollBars(m_seq);
+
+    if (m_seq.m_pFile) {
+        // Short reads at the new size leave black where no bytes were; their counts are not
+        // needed here.
+        m_seq.m_pFile->Seek(m_seq.m_nStartOffset, CFile::begin);
+        m_seq.ReadFrame();
+        if (m_seq.m_bDual && m_seq.m_pDualFile) {
+            m_seq.m_pDualFile->Seek(0, CFile::begin);
+            m_seq.ReadDualFrame();
+        }
+        if (CMainFrameState* state = GetFrameState()) {
+            state->m_nFrameNumber = 1;
+            state->m_dMeasuredFps = 0.0;
+        }
+        m_seq.Compose();
+    }
+
+    WriteFrameSize();
+    ::SendMessage(m_seq.m_hViewWnd, WM_USER, 0, 0);
+}
