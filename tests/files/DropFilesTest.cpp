@@ -28,7 +28,6 @@ protected:
             ASSERT_TRUE(Start({"352", "2", "25", a.c_str(), b.c_str()}));
         else
             ASSERT_TRUE(Start({"352", "2", "25", a.c_str()}));
-        SettleDualDisplay();
     }
 
     std::string File(const std::string& name) const { return Sequence(name, 2, 0, 50, kBytes); }
@@ -109,7 +108,6 @@ TEST_F(DropFilesTest, ThresholdDecidesBetweenPrimaryAndDual) {
         EXPECT_EQ(PrimaryPath(), c.dual ? primary : dropped);
         EXPECT_EQ(DualPath(), c.dual ? dropped : dual);
         EXPECT_TRUE(Doc().m_seq.m_bDual);
-        SettleDualDisplay();
     }
     EXPECT_TRUE(m_messages.empty());
 }

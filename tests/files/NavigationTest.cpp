@@ -16,7 +16,6 @@ protected:
             StartSmall({primary.c_str()});
         else
             StartSmall({primary.c_str(), dual.c_str()});
-        SettleDualDisplay();
         ASSERT_NE(Doc().m_seq.m_pFile, nullptr);
     }
 

@@ -55,7 +55,6 @@ TEST_F(SequenceFilesTest, NewPrimaryKeepsTheDualFileAndRestartsBothAtFrameOne) {
     const std::string b = Sequence("b.yuv", 4, 0, 100);
     const std::string c = Sequence("c.yuv", 4, 0, 50);
     StartSmall({a.c_str(), b.c_str()});
-    SettleDualDisplay();
     EXPECT_EQ(Caption(), "a.yuv  /  b.yuv");
     const CFile* dual = Doc().m_seq.m_pDualFile.get();
     Frame().OnCommand(ID_SEQ_STEPFWD);
@@ -192,7 +191,6 @@ TEST_F(SequenceFilesTest, DualOpenCancelledChangesNothing) {
     const std::string a = Sequence("a.yuv", 3);
     const std::string b = Sequence("b.yuv", 3, 0, 100);
     StartSmall({a.c_str(), b.c_str()});
-    SettleDualDisplay();
     Frame().OnCommand(ID_SEQ_STEPFWD);
     const CFile* dual = Doc().m_seq.m_pDualFile.get();
 
@@ -210,7 +208,8 @@ TEST_F(SequenceFilesTest, DualOpenFailingEndsDualViewing) {
     const std::string a = Sequence("a.yuv", 3);
     const std::string b = Sequence("b.yuv", 3, 0, 100);
     StartSmall({a.c_str(), b.c_str()});
-    SettleDualDisplay();
+    ASSERT_EQ(Doc().m_seq.m_bih.biWidth, 32);
+    Frame().OnCommand(ID_SEQ_STEPFWD);
 
     AnswerFileDialog(m_dir.File("missing.yuv"));
     Frame().OnCommand(ID_FILE_DUALOPEN);
@@ -218,9 +217,13 @@ TEST_F(SequenceFilesTest, DualOpenFailingEndsDualViewing) {
     EXPECT_FALSE(Doc().m_seq.m_bDual);
     EXPECT_EQ(Doc().m_seq.m_pDualFile, nullptr);
     EXPECT_NE(Doc().m_seq.m_pFile, nullptr);
-    // The closed file's name leaves the caption.
+    // The closed file's name leaves the caption, and the display is one picture wide at once,
+    // showing frame 1 again.
     EXPECT_EQ(Caption(), "a.yuv");
     EXPECT_EQ(Title(), "a.yuv");
+    EXPECT_EQ(Doc().m_seq.m_bih.biWidth, 16);
+    EXPECT_EQ(FrameNumber(), 1);
+    EXPECT_EQ(PrimaryPosition(), uint64_t(kFrameBytes));
     EXPECT_TRUE(Enabled(ID_FILE_DUALOPEN));
 }
 
@@ -237,6 +240,47 @@ TEST_F(SequenceFilesTest, DualOpenFailingWithOneSequenceKeepsItsPlace) {
     EXPECT_EQ(PrimaryPosition(), uint64_t(2 * kFrameBytes));
     EXPECT_EQ(PrimaryByte(), 2);
     EXPECT_EQ(Caption(), "a.yuv");
+}
+
+TEST_F(SequenceFilesTest, FailedPrimaryOpensLeavePlaybackRunning) {
+    const std::string a = Sequence("a.yuv", 4);
+    const std::string c = Sequence("c.yuv", 4, 0, 50);
+    StartSmall({a.c_str()});
+    Frame().OnCommand(ID_SEQ_PLAY);
+    ASSERT_TRUE(Doc().m_seq.m_bPlaying);
+
+    EXPECT_EQ(App().OpenDocumentFile(m_dir.File("missing.yuv")), nullptr);
+    EXPECT_TRUE(Doc().m_seq.m_bPlaying);
+    FailNextPrimaryReopenForTesting();
+    EXPECT_EQ(App().OpenDocumentFile(c), nullptr);
+    EXPECT_TRUE(Doc().m_seq.m_bPlaying);
+    EXPECT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(Doc().m_seq.m_pFile->GetFilePath(), a);
+    EXPECT_TRUE(PumpUntil([&] { return FrameNumber() >= 3; }));
+
+    Frame().OnCommand(ID_SEQ_STOP);
+    EXPECT_FALSE(Doc().m_seq.m_bPlaying);
+}
+
+TEST_F(SequenceFilesTest, DualOpenWhilePlayingStopsAndShowsFrameOneOfBoth) {
+    const std::string a = Sequence("a.yuv", 6);
+    const std::string b = Sequence("b.yuv", 6, 0, 100);
+    StartSmall({a.c_str()});
+    Frame().OnCommand(ID_SEQ_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return FrameNumber() >= 3; }));
+
+    AnswerFileDialog(b);
+    Frame().OnCommand(ID_FILE_DUALOPEN);
+    EXPECT_FALSE(Doc().m_seq.m_bPlaying);
+    EXPECT_TRUE(Doc().m_seq.m_bReady);
+    EXPECT_EQ(Doc().m_seq.m_pThread, nullptr);
+    EXPECT_EQ(FrameNumber(), 1);
+    EXPECT_EQ(PrimaryPosition(), uint64_t(kFrameBytes));
+    EXPECT_EQ(DualPosition(), uint64_t(kFrameBytes));
+    EXPECT_EQ(PrimaryByte(), 1);
+    EXPECT_EQ(DualByte(), 101);
+    EXPECT_EQ(Doc().m_seq.m_bih.biWidth, 32);
+    EXPECT_EQ(Title(), "a.yuv  /  b.yuv");
 }
 
 } // namespace
