@@ -2,13 +2,13 @@
 #include "SequenceFixture.h"
 
 #include "platform/CRecentFileList.h"
+#include "window/ScrollArithmetic.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QUrl>
 
 #include <string>
@@ -34,6 +34,7 @@ protected:
 
     void SetClientWidth(int width) {
         Frame().resize(width, Frame().height());
+        QCoreApplication::processEvents(); // the view's scroll bars follow its new size
         CRect client;
         Frame().GetClientRect(&client);
         ASSERT_EQ(client.Width(), width);
@@ -100,8 +101,8 @@ TEST_F(DropFilesTest, ThresholdDecidesBetweenPrimaryAndDual) {
         Doc().m_seq.m_bDualScroll = c.dualScroll;
         Doc().m_seq.m_bZoom = c.zoom;
         SetClientWidth(c.clientWidth);
-        View().horizontalScrollBar()->setRange(0, 400);
-        View().horizontalScrollBar()->setValue(c.scroll);
+        if (c.scroll > 0) View().OnHScroll(SB_THUMBPOSITION, c.scroll);
+        ASSERT_EQ(View().GetScrollPos(SB_HORZ), c.scroll);
         const std::string dropped = File("drop" + std::to_string(++n) + ".yuv");
         const std::string primary = PrimaryPath(), dual = DualPath();
         Drop(Local({dropped}), c.x);
