@@ -2,6 +2,7 @@
 #include "SequenceFixture.h"
 
 #include "files/DocFilesTesting.h"
+#include "platform/AfxIds.h"
 #include "platform/CRecentFileList.h"
 #include "resources/Resource.h"
 
@@ -138,6 +139,16 @@ TEST_F(SequenceFilesTest, RecentFilesRecordWhatTheFrameworkOpenedNotTheCommandLi
     ASSERT_EQ(App().GetRecentFileList()->GetCount(), 1);
     EXPECT_EQ((*App().GetRecentFileList())[0], b);
     EXPECT_EQ(Doc().GetPathName(), b);
+
+    // A recent entry opens the sequence again at frame 1, and moves to the top.
+    ASSERT_TRUE(OpenThroughFramework(a));
+    Frame().OnCommand(ID_SEQ_END);
+    App().OnOpenRecentFile(ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(Doc().m_seq.m_pFile->GetFilePath(), b);
+    EXPECT_EQ(FrameNumber(), 1);
+    EXPECT_EQ(Title(), "b.yuv");
+    EXPECT_EQ((*App().GetRecentFileList())[0], b);
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(SequenceFilesTest, CommandLineOpensTwoFilesSideBySide) {
