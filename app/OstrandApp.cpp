@@ -1,6 +1,6 @@
 #include "app/OstrandApp.h"
 
-#include "app/PendingCalls.h"
+#include "dialogs/CAboutDlg.h"
 #include "document/OstrandDoc.h"
 #include "platform/CSingleDocTemplate.h"
 #include "resources/Resource.h"
@@ -33,5 +33,6 @@ BOOL COstrandApp::InitInstance() {
 }
 
 void COstrandApp::OnAppAbout() {
-    RunAboutDialog();
+    CAboutDlg aboutDlg;
+    aboutDlg.DoModal();
 }

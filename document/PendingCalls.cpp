@@ -1,13 +1,19 @@
 #include "document/PendingCalls.h"
 
 #include "document/OstrandDoc.h"
+#include "platform/CCmdUI.h"
 
-// Until playback exists no thread can run, so there is nothing to stop.
-void CallStopPlayback(COstrandDoc&) {}
+void CallStopPlayback(COstrandDoc& doc) {
+    doc.StopPlayback();
+}
 
-void CallPlaybackEnded(COstrandDoc&) {}
+void CallPlaybackEnded(COstrandDoc& doc) {
+    doc.PlaybackEnded();
+}
 
-void CallOpenDualFile(COstrandDoc&, const std::string&) {}
+void CallOpenDualFile(COstrandDoc& doc, const std::string& path) {
+    doc.OpenDualFile(path);
+}
 
 void CallApplyFrameSize(COstrandDoc& doc) {
     doc.ApplyFrameSize();
@@ -17,8 +23,8 @@ void CallFitFrameToPicture(COstrandDoc& doc) {
     doc.FitFrameToPicture();
 }
 
-// The framework's own open, until sequence files open for real: the file is checked and a
-// failure reported. Goes when COstrandDoc::OnOpenDocument is defined with the sequence files.
-BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
-    return CDocument::OnOpenDocument(path);
+// Goes when playback's update handlers land: the navigation commands are enabled while a
+// sequence is loaded and no playback runs.
+void COstrandDoc::OnUpdateSeqNavigate(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_seq.m_bReady && !m_seq.m_bPlaying);
 }

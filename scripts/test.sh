@@ -8,15 +8,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${OSTRAND_BUILD_DIR:-$root/build}
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
 
-# The threads must be data-race free: only the playback tests, in a build of their own.
+# The threads must be data-race free: only the playback tests (the thread alone, and Play and Stop
+# on the real windows), in a build of their own. Qt is not instrumented; the suppressions cover
+# only what it hands between threads on our behalf.
 tsan=${OSTRAND_TSAN_BUILD_DIR:-$build-tsan}
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DOSTRAND_SANITIZER=thread >/dev/null
-cmake --build "$tsan" --parallel "$(nproc)" --target ostrand_playback_tests
+cmake --build "$tsan" --parallel "$(nproc)" --target ostrand_playback_tests ostrand_doc_playback_tests \
+    ostrand_modes_playback_tests
 (
     cd "$tsan"
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-        ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L playback
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/sanitizers/tsan.supp ${TSAN_OPTIONS:-}"
+    export QT_QPA_PLATFORM=offscreen
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L playback
 )
 
 # The whole suite once more in a build of its own: any read or write outside a buffer, any leak

@@ -168,9 +168,15 @@ void COstrandView::paintEvent(QPaintEvent* event) {
 }
 
 void COstrandView::DrawPicture() {
-    const COstrandDoc* doc = GetDocument();
+    COstrandDoc* doc = GetDocument();
     if (!doc) return;
-    const CVidSeq& seq = doc->m_seq;
+    CVidSeq& seq = doc->m_seq;
+    // While playing, a paint of this thread's own (the window uncovered, a scroll, a mode change)
+    // may come while the thread composes the next frame: it waits for that frame to be whole.
+    // Inside the thread's redraw request the lock is free, since the thread never sends while
+    // holding it; nothing on this thread paints while holding it either.
+    std::unique_lock frameLock(seq.m_frameLock, std::defer_lock);
+    if (seq.m_bPlaying) frameLock.lock();
     CRect client;
     GetClientRect(&client);
     PaintInput in;

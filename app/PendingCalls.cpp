@@ -1,3 +1,0 @@
-#include "app/PendingCalls.h"
-
-void RunAboutDialog() {}

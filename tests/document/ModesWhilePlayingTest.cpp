@@ -1,0 +1,188 @@
+// The display-mode commands beside the real playback thread: they show at once, never compose
+// beside the thread, and the ones that change how frames are cut stop it first.
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include "dialogs/DialogIds.h"
+#include "platform/CDialog.h"
+#include "platform/Dib.h"
+#include "resources/Resource.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int kSide = 32;
+constexpr int kFrameBytes = kSide * kSide * 3 / 2;
+constexpr int kFrames = 3;
+
+// Counts the paints of the view: the thread's redraw requests each paint it once.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* viewport) { viewport->installEventFilter(this); }
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++m_nPaints;
+        return false;
+    }
+};
+
+class ModesWhilePlayingTest : public GuiTest {
+protected:
+    // Frames of coloured chroma, so that each display mode looks different; the luma tells the
+    // frames apart. Played as fast as frames can be shown, looping.
+    void LoadAndPlay() {
+        ASSERT_TRUE(Start({"32", "32", "0"}));
+        std::vector<uint8_t> bytes;
+        for (int k = 1; k <= kFrames; ++k) {
+            bytes.insert(bytes.end(), kSide * kSide, static_cast<uint8_t>(40 + 30 * k));
+            bytes.insert(bytes.end(), kSide * kSide / 4, uint8_t{60});
+            bytes.insert(bytes.end(), kSide * kSide / 4, uint8_t{200});
+        }
+        CVidSeq& seq = Doc().m_seq;
+        CFileException error;
+        seq.m_pFile =
+            Doc().GetFile(m_dir.Write("seq.yuv", bytes), CFile::kSequenceOpenFlags, &error);
+        ASSERT_TRUE(seq.m_pFile) << error.GetErrorMessage();
+        seq.ApplyGeometry();
+        ASSERT_EQ(seq.m_nFrameBytes, kFrameBytes);
+        seq.ReadFrame();
+        seq.Compose();
+        seq.m_bReady = TRUE;
+        m_paints = std::make_unique<PaintCounter>(View().viewport());
+        Frame().OnCommand(ID_SEQ_PLAY);
+        ASSERT_TRUE(seq.m_bPlaying);
+        ASSERT_TRUE(PumpUntilFramesShown(kFrames));
+    }
+
+    // Serves the event loop until `done` holds; false after a generous limit.
+    static bool PumpUntil(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Until the view has painted `count` more frames.
+    bool PumpUntilFramesShown(int count) {
+        const int target = m_paints->m_nPaints + count;
+        return PumpUntil([&] { return m_paints->m_nPaints >= target; });
+    }
+
+    // Whether every pixel satisfies `test`, looked at while the thread composes nothing.
+    bool EveryPixel(const std::function<bool(int b, int g, int r)>& test) {
+        CVidSeq& seq = Doc().m_seq;
+        std::scoped_lock lock(seq.m_frameLock);
+        const int64_t pitch = DibRowPitch(seq.m_bih.biWidth);
+        for (int y = 0; y < seq.m_bih.biHeight; ++y)
+            for (int x = 0; x < seq.m_bih.biWidth; ++x) {
+                const uint8_t* p = seq.m_pDisplayBits.get() + y * pitch + 3 * x;
+                if (!test(p[0], p[1], p[2])) return false;
+            }
+        return true;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<PaintCounter> m_paints;
+};
+
+bool Grey(int b, int g, int r) {
+    return b == g && g == r;
+}
+
+TEST_F(ModesWhilePlayingTest, ViewTogglesShowAtOnceAndInEveryFrameAfter) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndPlay());
+    EXPECT_FALSE(EveryPixel(Grey));
+
+    Frame().OnCommand(ID_VIEW_UV);
+    EXPECT_TRUE(EveryPixel(Grey)); // luminance only, from the command on
+    ASSERT_TRUE(PumpUntilFramesShown(2 * kFrames));
+    EXPECT_TRUE(EveryPixel(Grey));
+
+    Frame().OnCommand(ID_VIEW_Y);
+    EXPECT_TRUE(EveryPixel([](int b, int g, int r) { return b == 0 && g == 0 && r == 0; }));
+    ASSERT_TRUE(PumpUntilFramesShown(2 * kFrames));
+    EXPECT_TRUE(EveryPixel([](int b, int g, int r) { return b == 0 && g == 0 && r == 0; }));
+
+    EXPECT_TRUE(Doc().m_seq.m_bPlaying);
+    Frame().OnCommand(ID_SEQ_STOP);
+}
+
+TEST_F(ModesWhilePlayingTest, LoopTurnedOffEndsAtTheLastFrame) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndPlay());
+    Frame().OnCommand(ID_SEQ_LOOP);
+    ASSERT_TRUE(PumpUntil([&] { return !Doc().m_seq.m_bPlaying; }));
+    EXPECT_EQ(Frame().m_nFrameNumber, kFrames);
+    EXPECT_EQ(Doc().m_seq.m_pFile->GetPosition(), uint64_t{kFrames} * kFrameBytes);
+}
+
+// The dialog's own event loop keeps serving the thread's redraw requests.
+TEST_F(ModesWhilePlayingTest, FrameRateDialogLeavesPlaybackRunning) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndPlay());
+    bool servedWhileOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        servedWhileOpen = PumpUntilFramesShown(2 * kFrames);
+        auto* edit = qobject_cast<QLineEdit*>(dialog->GetDlgItem(IDC_FRAMERATE));
+        edit->selectAll();
+        QTest::keyClicks(edit, "12");
+        QTest::mouseClick(dialog->GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    Frame().OnCommand(ID_SEQ_FRAMERATE);
+    EXPECT_TRUE(servedWhileOpen);
+    EXPECT_EQ(Frame().m_dFrameRate, 12.0);
+    EXPECT_TRUE(Doc().m_seq.m_bPlaying);
+    Frame().OnCommand(ID_SEQ_STOP);
+}
+
+// Playback stops and stays stopped; frame 1 of the file shows, cut at the new size.
+TEST_F(ModesWhilePlayingTest, APresetStopsPlaybackAndShowsFrameOne) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndPlay());
+    Frame().OnCommand(ID_SIZE_QCIF);
+    const CVidSeq& seq = Doc().m_seq;
+    EXPECT_FALSE(seq.m_bPlaying);
+    EXPECT_TRUE(seq.m_bReady);
+    EXPECT_EQ(seq.m_pThread, nullptr);
+    EXPECT_EQ(seq.m_nWidth, 176);
+    EXPECT_EQ(seq.m_nHeight, 144);
+    EXPECT_EQ(Frame().m_nFrameNumber, 1);
+    EXPECT_EQ(Frame().m_dMeasuredFps, 0.0);
+    // The file is shorter than one frame at this size: all of it is read.
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{kFrames} * kFrameBytes);
+    for (QMenu* menu : Frame().menuBar()->findChildren<QMenu*>())
+        Frame().UpdateMenu(menu);
+    EXPECT_TRUE(Frame().GetCommandAction(ID_SIZE_QCIF)->isChecked());
+    EXPECT_TRUE(Frame().GetCommandAction(ID_SEQ_PLAY)->isEnabled());
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame().m_nFrameNumber, 1); // nothing plays on
+}
+
+// The thread reads the chroma format for every frame: it is gone before the format changes.
+TEST_F(ModesWhilePlayingTest, Enable444StopsPlaybackFirst) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndPlay());
+    Frame().OnCommand(ID_SEQ_ENABLE444);
+    EXPECT_FALSE(Doc().m_seq.m_bPlaying);
+    EXPECT_EQ(Doc().m_seq.m_pThread, nullptr);
+    EXPECT_EQ(Doc().m_seq.m_b444, TRUE);
+    EXPECT_EQ(Stored("enable444"), "1");
+}
+
+} // namespace
