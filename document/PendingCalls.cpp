@@ -1,7 +1,6 @@
 #include "document/PendingCalls.h"
 
 #include "document/OstrandDoc.h"
-#include "platform/CCmdUI.h"
 
 void CallStopPlayback(COstrandDoc& doc) {
     doc.StopPlayback();
@@ -21,10 +20,4 @@ void CallApplyFrameSize(COstrandDoc& doc) {
 
 void CallFitFrameToPicture(COstrandDoc& doc) {
     doc.FitFrameToPicture();
-}
-
-// Goes when playback's update handlers land: the navigation commands are enabled while a
-// sequence is loaded and no playback runs.
-void COstrandDoc::OnUpdateSeqNavigate(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_seq.m_bReady && !m_seq.m_bPlaying);
 }
