@@ -6,7 +6,7 @@
 #include "document/PendingCalls.h"
 #include "platform/AfxMessageBox.h"
 #include "window/MainFrameState.h"
-#include "window/ViewScrollBars.h"
+#include "window/ScrollBarReset.h"
 
 #include <string>
 
