@@ -2,7 +2,6 @@
 // stopped, geometry and display rebuilt, the window fitted, every open file back at frame 1.
 #include "document/OstrandDoc.h"
 
-#include "app/OstrandApp.h"
 #include "document/PendingCalls.h"
 #include "platform/AfxMessageBox.h"
 #include "window/MainFrameState.h"
