@@ -15,7 +15,7 @@ tsan=${OSTRAND_TSAN_BUILD_DIR:-$build-tsan}
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DOSTRAND_SANITIZER=thread >/dev/null
 cmake --build "$tsan" --parallel "$(nproc)" --target ostrand_playback_tests ostrand_doc_playback_tests \
-    ostrand_modes_playback_tests
+    ostrand_modes_playback_tests ostrand_window_playback_tests
 (
     cd "$tsan"
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/sanitizers/tsan.supp ${TSAN_OPTIONS:-}"
