@@ -15,7 +15,8 @@
 # reads a few frames ahead into a bounded queue, the figure for its whole run (frames of the clip
 # per wall-clock second from start to exit) is printed as well. The status bar's rate pane shows
 # ostrand's own measurement; a screenshot of the window at the end of its window is saved beside
-# the build (ostrand-playback.png) to compare by eye.
+# the build (ostrand-playback.png) to compare by eye. ostrand's resident memory is printed too,
+# with frame 1 shown before playback and again while playing.
 #
 # Environment: BUILD (default build/), FRAMES (frames in the clip, default 300),
 # MEASURE_SECONDS (default 5).
@@ -71,6 +72,7 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
 
 read_bytes() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }
+resident_mib() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 now() { date +%s.%N; }
 
 # Frames per second that process $1 shows: its reads over the steady window, in frames.
@@ -93,8 +95,10 @@ ostrand=$!
 pids+=("$ostrand")
 window=$(xdotool search --sync --onlyvisible --pid "$ostrand" | head -1)
 sleep 1
+resident_before=$(resident_mib "$ostrand")
 xdotool windowfocus --sync "$window" key space
 ostrand_rate=$(steady_rate "$ostrand")
+resident_playing=$(resident_mib "$ostrand")
 ostrand_size=$(window_size "$window")
 import -window "$window" "$build/ostrand-playback.png" 2>/dev/null || true
 kill "$ostrand"
@@ -119,6 +123,8 @@ printf "  %-8s %8s frames/s  (window %s; %s over its whole run of %d frames)\n" 
     "$ffplay_rate" "$ffplay_size" "$ffplay_whole" "$frames"
 awk -v a="$ostrand_rate" -v b="$ffplay_rate" \
     'BEGIN { printf "  ostrand / ffplay: %.2f (goal: at least 3)\n", a / b }'
+echo "  ostrand resident memory: $resident_before MiB with frame 1 shown, $resident_playing MiB" \
+    "while playing (a frame buffer is 3.0 MiB, the display bitmap 5.9 MiB)"
 echo "  machine: $(nproc) processors, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "  ostrand's window at the end: $build/ostrand-playback.png"
 
