@@ -1,0 +1,153 @@
+#include "app/TestStateReport.h"
+
+#include "platform/CStatusBar.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QToolBar>
+#include <QWindow>
+
+#include <cstdlib>
+
+namespace {
+
+// Often enough that a test waiting for a change never waits long, rare enough to cost nothing.
+constexpr int kPollMilliseconds = 20;
+
+QString Escaped(QString text) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return text;
+}
+
+QString Rect(const QRect& r) {
+    return QStringLiteral("%1\t%2\t%3\t%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QString Flags(const QAction* action) {
+    return QStringLiteral("%1\t%2")
+        .arg(action->isEnabled() ? 1 : 0)
+        .arg(action->isCheckable() && action->isChecked() ? 1 : 0);
+}
+
+QMainWindow* FindMainWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(widget)) return main;
+    return nullptr;
+}
+
+QRect GlobalRect(const QWidget* widget, const QRect& local) {
+    return QRect(widget->mapToGlobal(local.topLeft()), local.size());
+}
+
+void DescribeMenus(const QMainWindow& main, QString& out) {
+    const QMenuBar* bar = main.menuBar();
+    for (QAction* action : bar->actions())
+        out +=
+            QStringLiteral("menu\t%1\t%2\n")
+                .arg(Escaped(action->text()), Rect(GlobalRect(bar, bar->actionGeometry(action))));
+    const auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    for (QAction* action : popup->actions()) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        out += QStringLiteral("item\t%1\t%2\t%3\n")
+                   .arg(Escaped(action->text()),
+                        Rect(GlobalRect(popup, popup->actionGeometry(action))), Flags(action));
+    }
+}
+
+void DescribeToolBar(const QMainWindow& main, QString& out) {
+    const auto* bar = main.findChild<QToolBar*>();
+    if (!bar || bar->isHidden()) return;
+    for (QAction* action : bar->actions()) {
+        const QWidget* button = bar->widgetForAction(action);
+        if (action->isSeparator() || !button || !button->isVisible()) continue;
+        out += QStringLiteral("button\t%1\t%2\t%3\n")
+                   .arg(Escaped(action->text()), Rect(GlobalRect(button, button->rect())),
+                        Flags(action));
+    }
+}
+
+void DescribeModal(QString& out) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    const auto* box = qobject_cast<const QMessageBox*>(modal);
+    const QWindow* window = modal->windowHandle();
+    out += QStringLiteral("modal\t%1\t%2\t%3\n")
+               .arg(window ? window->winId() : 0)
+               .arg(Escaped(modal->windowTitle()), box ? Escaped(box->text()) : QString());
+    for (const QWidget* child : modal->findChildren<QWidget*>()) {
+        if (!child->isVisible()) continue;
+        QString kind, text;
+        if (const auto* field = qobject_cast<const QLineEdit*>(child)) {
+            kind = QStringLiteral("field");
+            text = field->text();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
+            kind = QStringLiteral("control");
+            text = button->text();
+        } else {
+            continue;
+        }
+        out += QStringLiteral("%1\t%2\t%3\t%4\t0\n")
+                   .arg(kind, Escaped(text), Rect(GlobalRect(child, child->rect())))
+                   .arg(child->isEnabled() ? 1 : 0);
+    }
+}
+
+} // namespace
+
+CTestStateReport* CTestStateReport::StartIfAsked(QObject* parent) {
+    const char* path = std::getenv("OSTRAND_TEST_STATE_FILE");
+    if (!path || !*path) return nullptr;
+    return new CTestStateReport(QString::fromLocal8Bit(path), parent);
+}
+
+CTestStateReport::CTestStateReport(QString path, QObject* parent)
+    : QObject(parent), m_path(std::move(path)) {
+    connect(&m_timer, &QTimer::timeout, this, &CTestStateReport::WriteIfChanged);
+    m_timer.start(kPollMilliseconds);
+}
+
+void CTestStateReport::WriteIfChanged() {
+    const QString state = Describe();
+    if (state == m_lastWritten) return;
+    // A reader sees the old file or the new one, never half of one.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(state.toUtf8());
+    if (file.commit()) m_lastWritten = state;
+}
+
+QString CTestStateReport::Describe() const {
+    const QMainWindow* main = FindMainWindow();
+    if (!main || !main->isVisible() || !main->windowHandle()) return {};
+    QString out;
+    out += QStringLiteral("window\t%1\t%2\n")
+               .arg(main->windowHandle()->winId())
+               .arg(Rect(QRect(main->mapToGlobal(QPoint(0, 0)), main->size())));
+    out += QStringLiteral("title\t%1\n").arg(Escaped(main->windowTitle()));
+    if (const auto* bar = qobject_cast<const CStatusBar*>(main->statusBar()))
+        for (int i = 0; i < bar->GetCount(); ++i)
+            out += QStringLiteral("pane\t%1\t%2\n")
+                       .arg(i)
+                       .arg(Escaped(QString::fromStdString(bar->GetPaneText(i))));
+    if (const auto* view = qobject_cast<const QAbstractScrollArea*>(main->centralWidget())) {
+        const QWidget* client = view->viewport();
+        out += QStringLiteral("view\t%1\t%2\n")
+                   .arg(Rect(QRect(view->mapTo(main, QPoint(0, 0)), view->size())),
+                        Rect(QRect(client->mapTo(main, QPoint(0, 0)), client->size())));
+    }
+    DescribeMenus(*main, out);
+    DescribeToolBar(*main, out);
+    DescribeModal(out);
+    return out;
+}
