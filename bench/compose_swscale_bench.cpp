@@ -230,36 +230,62 @@ public:
     }
 
     void PrintSummary() const {
-        std::printf("\nBest of the repetitions, milliseconds per frame, and ratios:\n");
-        std::printf("%-44s %9s %10s %8s\n", "", "ms", "/swscale", "/copy");
+        std::printf("\nBest of the repetitions, milliseconds per frame, and ratios of the times;\n"
+                    "/colour compares the time per display pixel with single colour composition\n"
+                    "at the same size (dual and delta write two pictures side by side):\n");
+        std::printf("%-44s %9s %10s %8s %8s\n", "", "ms", "/swscale", "/copy", "/colour");
         for (const Size size : kSizes) {
             for (const bool b444 : {false, true}) {
                 const double sws = Best(SwscaleName(size, b444));
                 const double copy = Best(CopyName(size, b444));
-                Line(SwscaleName(size, b444), sws, copy);
-                Line(CopyName(size, b444), sws, copy);
+                const double colour = Best(ComposeName(size, b444, "colour", "single", "fastest"));
+                Line(SwscaleName(size, b444), sws, copy, 0, 1);
+                Line(CopyName(size, b444), sws, copy, 0, 1);
                 for (const Mode& mode : kModes)
-                    Line(ComposeName(size, b444, mode.name, "single", "fastest"), sws, copy);
+                    Line(ComposeName(size, b444, mode.name, "single", "fastest"), sws, copy, colour,
+                         1);
                 for (const char* layout : {"dual", "delta"})
-                    Line(ComposeName(size, b444, "colour", layout, "fastest"), sws, copy);
+                    Line(ComposeName(size, b444, "colour", layout, "fastest"), sws, copy, colour,
+                         2);
                 if (!b444)
                     for (const ComposeVariant& v : ComposeVariants())
-                        Line(ComposeName(size, false, "colour", "single", v.name), sws, copy);
+                        Line(ComposeName(size, false, "colour", "single", v.name), sws, copy, 0, 1);
             }
         }
+        PrintGoals();
     }
 
 private:
+    // Colour 4:2:0 in one thread: no slower than libswscale, within 3 times a copy.
+    void PrintGoals() const {
+        std::printf("\nGoals, colour 4:2:0 in one thread:\n");
+        for (const Size size : kSizes) {
+            const double t = Best(ComposeName(size, false, "colour", "single", "fastest"));
+            const double sws = Best(SwscaleName(size, false));
+            const double copy = Best(CopyName(size, false));
+            if (t <= 0 || sws <= 0 || copy <= 0) continue;
+            std::printf("  %s: compose/swscale %.2f (at most 1.0: %s), compose/copy %.2f "
+                        "(at most 3.0: %s)\n",
+                        SizeName(size).c_str(), t / sws, t / sws <= 1.0 ? "met" : "MISSED",
+                        t / copy, t / copy <= 3.0 ? "met" : "MISSED");
+        }
+    }
+
     double Best(const std::string& name) const {
         const auto it = m_best.find(name);
         return it == m_best.end() ? 0 : it->second;
     }
 
-    void Line(const std::string& name, double sws, double copy) const {
+    // `pictures` is how many pictures the benchmark's bitmap holds side by side.
+    void Line(const std::string& name, double sws, double copy, double colour, int pictures) const {
         const double t = Best(name);
         if (t <= 0) return;
-        std::printf("%-44s %9.3f %10.2f %8.2f\n", name.c_str(), t * 1e3, sws > 0 ? t / sws : 0,
+        std::printf("%-44s %9.3f %10.2f %8.2f", name.c_str(), t * 1e3, sws > 0 ? t / sws : 0,
                     copy > 0 ? t / copy : 0);
+        if (colour > 0)
+            std::printf(" %8.2f\n", t / pictures / colour);
+        else
+            std::printf(" %8s\n", "");
     }
 
     std::map<std::string, double> m_best;

@@ -10,7 +10,9 @@ void CallPlaybackEnded(COstrandDoc& doc) {
     doc.PlaybackEnded();
 }
 
-void CallOpenDualFile(COstrandDoc&, const std::string&) {}
+void CallOpenDualFile(COstrandDoc& doc, const std::string& path) {
+    doc.OpenDualFile(path);
+}
 
 void CallApplyFrameSize(COstrandDoc& doc) {
     doc.ApplyFrameSize();
@@ -18,10 +20,4 @@ void CallApplyFrameSize(COstrandDoc& doc) {
 
 void CallFitFrameToPicture(COstrandDoc& doc) {
     doc.FitFrameToPicture();
-}
-
-// The framework's own open, until sequence files open for real: the file is checked and a
-// failure reported. Goes when COstrandDoc::OnOpenDocument is defined with the sequence files.
-BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
-    return CDocument::OnOpenDocument(path);
 }

@@ -5,32 +5,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CFile::~CFile() { Abort(); }
+CFile::~CFile() {
+    Abort();
+}
 
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error) {
     Abort();
-    auto fail = [&](CFileException::Cause cause, int osError) {
-        if (error) *error = CFileException(cause, osError, path);
+    auto fail = [&](const CFileException& e) {
+        if (error) *error = e;
         return false;
     };
-    if (path.empty()) return fail(CFileException::badPath, ENOENT);
+    auto failOs = [&](int osError) {
+        return fail(CFileException(CFileException::OsErrorToCause(osError), osError, path));
+    };
+    if (path.empty()) return fail(CFileException(CFileException::badPath, 0, path));
 
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; such files are refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int err = errno;
-        return fail(CFileException::OsErrorToCause(err), err);
-    }
+    // A device or a FIFO is refused before it is opened: opening one can wait for a writer or
+    // have an effect of its own (a tape rewinds, a watchdog starts).
     struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return failOs(errno);
+    if (!S_ISREG(st.st_mode)) return fail(CFileException::NotRegularFile(path, st.st_mode));
+
+    // The name may be replaced between the check and the open, so the open never waits either
+    // and what was opened is checked again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return failOs(errno);
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return fail(CFileException::OsErrorToCause(err), err);
+        return failOs(err);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(CFileException::notRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0);
+        return fail(CFileException::NotRegularFile(path, st.st_mode));
     }
+    // Reads of a regular file wait for the disk as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (flags & osRandomAccess) ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     m_fd = fd;
@@ -38,7 +47,9 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     return true;
 }
 
-void CFile::ThrowLastError() const { CFileException::ThrowOsError(errno, m_path); }
+void CFile::ThrowLastError() const {
+    CFileException::ThrowOsError(errno, m_path);
+}
 
 uint32_t CFile::Read(void* buffer, uint32_t count) {
     if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);

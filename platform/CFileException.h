@@ -26,6 +26,9 @@ public:
 
     // Throws the exception that describes errno value `osError` for `fileName`.
     [[noreturn]] static void ThrowOsError(int osError, const std::string& fileName);
+    // The refusal of `fileName`, which is of file type `mode` (st_mode): a directory, a FIFO, a
+    // device or a socket. The message says which.
+    static CFileException NotRegularFile(const std::string& fileName, unsigned mode);
     static Cause OsErrorToCause(int osError);
 
     // A sentence in plain words naming the file and the cause, for a message box.
@@ -37,5 +40,6 @@ public:
     std::string m_strFileName;
 
 private:
+    std::string m_kind; // what a file that is not a regular file is instead, when known
     std::string m_message;
 };

@@ -17,6 +17,7 @@ class CStatusPane : public QFrame {
 public:
     CStatusPane(UINT nID, std::string text, QWidget* parent)
         : QFrame(parent), m_nID(nID), m_text(std::move(text)) {
+        ShowText(m_shown, m_text);
         SetStyle(SBPS_NORMAL);
     }
 
@@ -24,6 +25,7 @@ public:
     const std::string& Text() const { return m_text; }
     void SetText(const std::string& text, bool repaintSoon) {
         m_text = text;
+        ShowText(m_shown, m_text);
         if (repaintSoon)
             update();
         else
@@ -66,14 +68,35 @@ protected:
         if (m_nStyle & SBPS_DISABLED) return;
         QPainter painter(this);
         const QRect inside = contentsRect().adjusted(kPadding, 0, -kPadding, 0);
-        painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::fromStdString(m_text));
+        painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_shown);
     }
 
 private:
+    // The frame number and the rate change with every frame during playback: a plain text is
+    // written over the characters of the last one, so that once the string has room for it no
+    // text costs an allocation.
+    static void ShowText(QString& shown, const std::string& text) {
+        const auto size = static_cast<qsizetype>(text.size());
+        const bool plain = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!plain) {
+            shown = QString::fromStdString(text);
+            return;
+        }
+        if (!shown.isDetached() || shown.capacity() < size) {
+            shown = QString();
+            shown.reserve(std::max<qsizetype>(size, 16));
+        }
+        shown.resize(size);
+        QChar* out = shown.data();
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = QLatin1Char(text[static_cast<size_t>(i)]);
+    }
+
     static constexpr int kPadding = 1;
     UINT m_nID;
     std::string m_text;
+    QString m_shown; // m_text as painted
     UINT m_nStyle = SBPS_NORMAL;
     int m_nContentWidth = 0;
     bool m_bPending = false;

@@ -9,11 +9,16 @@
 #include "platform/CSingleDocTemplate.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 
 #include <charconv>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,11 +46,49 @@ std::optional<int> ParseStoredInt(const QString& text) {
     return static_cast<int>(static_cast<uint32_t>(value));
 }
 
+// Which file a name stands for. Every write that reaches the settings file puts a new file in
+// place under its name (written beside it, then renamed over it), so an unchanged identity after a
+// write means the write did not happen.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {true, st.st_dev, st.st_ino};
+}
+
+// Qt guards a write of the settings with a lock file beside them, which it creates empty, locks at
+// once and then fills with its owner's process number. A process killed before filling it leaves
+// an empty file that Qt takes for a live lock for half a minute, and the next write waits that
+// long. An empty lock file that nobody holds locked is such a leftover and goes.
+void RemoveAbandonedLock(const QString& lockPath) {
+    const QByteArray path = QFile::encodeName(lockPath);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return;
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat held {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_size == 0 &&
+        held.st_ino == st.st_ino && held.st_dev == st.st_dev)
+        ::unlink(path.constData());
+    ::close(fd);
+}
+
 } // namespace
 
 struct CWinApp::Settings {
     Settings(const std::string& key, const std::string& profile)
-        : store(QSettings::IniFormat, QSettings::UserScope, ToQString(key), ToQString(profile)) {}
+        : store(QSettings::IniFormat, QSettings::UserScope, ToQString(key), ToQString(profile)) {
+        // A write is a complete new file renamed over the old one, never the old file rewritten
+        // in place: a crash or a kill in the middle leaves the previous settings or the new ones.
+        // Where that cannot be done (a read-only folder), the write fails instead.
+        store.setAtomicSyncRequired(true);
+    }
     QSettings store;
 };
 
@@ -99,22 +142,51 @@ std::string CWinApp::GetProfileString(const std::string& section, const std::str
 BOOL CWinApp::WriteProfileInt(const std::string& section, const std::string& entry, int nValue) {
     if (!m_settings) return FALSE;
     m_settings->store.setValue(KeyOf(section, entry), QString::number(nValue));
-    m_settings->store.sync();
-    return m_settings->store.status() == QSettings::NoError;
+    return SyncSettings();
 }
 
 BOOL CWinApp::WriteProfileString(const std::string& section, const std::string& entry,
                                  const std::string& value) {
     if (!m_settings) return FALSE;
     m_settings->store.setValue(KeyOf(section, entry), ToQString(value));
-    m_settings->store.sync();
-    return m_settings->store.status() == QSettings::NoError;
+    return SyncSettings();
 }
 
 void CWinApp::RemoveProfileValue(const std::string& section, const std::string& entry) {
     if (!m_settings || !m_settings->store.contains(KeyOf(section, entry))) return;
     m_settings->store.remove(KeyOf(section, entry));
-    m_settings->store.sync();
+    SyncSettings();
+}
+
+BOOL CWinApp::SyncSettings() {
+    QSettings& store = m_settings->store;
+    const QString path = store.fileName();
+    RemoveAbandonedLock(path + QStringLiteral(".lock"));
+    RemoveAbandonedLock(path + QStringLiteral(".lock.rmlock"));
+    const FileIdentity before = IdentityOf(path);
+    store.sync();
+    // The status only ever records the first problem (a line it could not parse is one, and does
+    // not stop the write), so the file itself tells whether this write reached it.
+    const bool written = store.status() != QSettings::AccessError && IdentityOf(path) != before;
+    if (store.status() != QSettings::NoError) {
+        // A fresh object on the same file reports the next write's own result; the values not yet
+        // written stay pending in the file's shared state and go with the next write.
+        auto fresh = std::make_unique<Settings>(m_pszRegistryKey, m_pszProfileName);
+        m_settings.swap(fresh);
+    }
+    if (!written) ReportSettingsNotSaved(path.toStdString());
+    return written ? TRUE : FALSE;
+}
+
+void CWinApp::ReportSettingsNotSaved(const std::string& path) {
+    // Once per run: every later change fails the same way, and the values stay in use for this
+    // run; the file keeps what it held.
+    if (m_bSettingsFailureReported) return;
+    m_bSettingsFailureReported = true;
+    AfxMessageBox("The settings cannot be saved to " + path +
+                      ". The viewer goes on with the values in use, but they will not be kept "
+                      "for the next run. Check that the file and its folder can be written.",
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {

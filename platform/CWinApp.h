@@ -30,7 +30,9 @@ public:
     // Settings. After SetRegistryKey the values live in the file
     // <config>/<key>/<profile name>.ini, one group per section. Numbers are stored as text in the
     // C locale; a stored value of the wrong type reads as the default. Every write reaches the
-    // file at once; a failed write is not reported.
+    // file at once and atomically: the file holds the settings before the write or after it,
+    // never a part. A write that fails (the file or its folder read-only) leaves the file as it
+    // was, returns FALSE, and is reported in a message once per run.
     void SetRegistryKey(const std::string& key);
     int GetProfileInt(const std::string& section, const std::string& entry, int nDefault) const;
     std::string GetProfileString(const std::string& section, const std::string& entry,
@@ -76,7 +78,12 @@ public:
 
 private:
     struct Settings;
+    // Writes the pending changes; FALSE, reported once, when they did not reach the file.
+    BOOL SyncSettings();
+    void ReportSettingsNotSaved(const std::string& path);
+
     std::unique_ptr<Settings> m_settings;
+    bool m_bSettingsFailureReported = false;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
     std::vector<std::string> m_args;

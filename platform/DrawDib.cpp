@@ -1,10 +1,19 @@
 #include "platform/DrawDib.h"
 
 #include <algorithm>
+#include <cstddef>
 
-HDRAWDIB DrawDibOpen() { return new DrawDibContext; }
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
-void DrawDibClose(HDRAWDIB hdd) { delete hdd; }
+HDRAWDIB DrawDibOpen() {
+    return new DrawDibContext;
+}
+
+void DrawDibClose(HDRAWDIB hdd) {
+    delete hdd;
+}
 
 bool DrawDibBegin(HDRAWDIB hdd, HDC, int dxDst, int dyDst, const BITMAPINFOHEADER* header,
                   int dxSrc, int dySrc, unsigned) {
@@ -19,7 +28,9 @@ bool DrawDibEnd(HDRAWDIB hdd) {
     return true;
 }
 
-bool DrawDibRealize(HDRAWDIB hdd, HDC, bool) { return hdd != nullptr; }
+bool DrawDibRealize(HDRAWDIB hdd, HDC, bool) {
+    return hdd != nullptr;
+}
 
 bool DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst,
                  const BITMAPINFOHEADER* header, const void* bits, int xSrc, int ySrc, int dxSrc,
@@ -46,4 +57,63 @@ bool DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst
     hdc->StretchDib(*header, static_cast<const uint8_t*>(bits), xDst, yDst, dxSrc * zx, dySrc * zy,
                     xSrc, ySrc, dxSrc, dySrc);
     return true;
+}
+
+namespace {
+
+void ExpandScalar(const uint8_t* source, int count, int zoom, uint32_t* out) {
+    for (int i = 0; i < count; ++i, source += 3) {
+        const uint32_t pixel = 0xFF000000u | uint32_t(source[2]) << 16 | uint32_t(source[1]) << 8 |
+                               uint32_t(source[0]);
+        for (int z = 0; z < zoom; ++z)
+            *out++ = pixel;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define OSTRAND_SSSE3 __attribute__((target("ssse3")))
+
+// Sixteen pixels at a time from three whole 16-byte loads, so nothing past the row is read.
+OSTRAND_SSSE3 int ExpandSsse3(const uint8_t* source, int count, int zoom, uint32_t* out) {
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i lowPair = _mm_setr_epi8(0, 1, 2, -1, 0, 1, 2, -1, 3, 4, 5, -1, 3, 4, 5, -1);
+    const __m128i highPair = _mm_setr_epi8(6, 7, 8, -1, 6, 7, 8, -1, 9, 10, 11, -1, 9, 10, 11, -1);
+    auto* to = reinterpret_cast<__m128i*>(out);
+    int done = 0;
+    for (; done + 16 <= count; done += 16, source += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 32));
+        // Each holds four pixels in its first twelve bytes.
+        const __m128i quads[4] = {a, _mm_alignr_epi8(b, a, 12), _mm_alignr_epi8(c, b, 8),
+                                  _mm_srli_si128(c, 4)};
+        for (const __m128i& q : quads) {
+            if (zoom == 1) {
+                _mm_storeu_si128(to++, _mm_or_si128(_mm_shuffle_epi8(q, spread), opaque));
+            } else {
+                _mm_storeu_si128(to++, _mm_or_si128(_mm_shuffle_epi8(q, lowPair), opaque));
+                _mm_storeu_si128(to++, _mm_or_si128(_mm_shuffle_epi8(q, highPair), opaque));
+            }
+        }
+    }
+    return done;
+}
+
+bool HasSsse3() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+#endif
+
+} // namespace
+
+void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out) {
+    if (count <= 0 || zoom <= 0) return;
+    int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = HasSsse3();
+    if (ssse3 && zoom <= 2) done = ExpandSsse3(source, count, zoom, out);
+#endif
+    ExpandScalar(source + 3 * done, count - done, zoom, out + ptrdiff_t(done) * zoom);
 }

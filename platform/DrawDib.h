@@ -38,3 +38,9 @@ bool DrawDibRealize(HDRAWDIB hdd, HDC hdc, bool background);
 bool DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst,
                  const BITMAPINFOHEADER* header, const void* bits, int xSrc, int ySrc, int dxSrc,
                  int dySrc, unsigned flags);
+
+// Widens `count` pixels of a 24-bit row (blue, green, red) to 32-bit pixels holding blue, green,
+// red and 255 in that byte order (0xFFRRGGBB as a native little-endian word, the layout of the
+// window system's backing store), writing each pixel `zoom` times side by side. Reads exactly
+// 3 * count bytes and writes count * zoom words.
+void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out);

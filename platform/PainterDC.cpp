@@ -2,6 +2,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 void CPainterDC::Begin(QPainter* painter, QPoint painterOrigin, QRect clipBox) {
     m_painter = painter;
     m_origin = painterOrigin;
@@ -24,12 +28,17 @@ void CPainterDC::FillSolidRect(const CRect& rect, const QColor& colour) {
         colour);
 }
 
-const QImage& CPainterDC::WrapBitmap(const BITMAPINFOHEADER& header, const uint8_t* bits) {
-    const qsizetype pitch = static_cast<qsizetype>(DibRowPitch(header.biWidth));
-    if (m_image.constBits() != bits || m_image.width() != header.biWidth ||
-        m_image.height() != header.biHeight || m_image.bytesPerLine() != pitch)
-        m_image = QImage(bits, header.biWidth, header.biHeight, pitch, QImage::Format_BGR888);
-    return m_image;
+bool CPainterDC::ReserveBand(int width) {
+    if (width <= m_bandWidth) return true;
+    const int rows = static_cast<int>(std::max<int64_t>(1, kBandBytes / (int64_t{4} * width)));
+    std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(width) * size_t(rows)]);
+    if (!band) return false;
+    m_bandImage = QImage(reinterpret_cast<const uchar*>(band.get()), width, rows,
+                         qsizetype{4} * width, QImage::Format_RGB32);
+    m_band = std::move(band);
+    m_bandWidth = width;
+    m_bandRows = rows;
+    return true;
 }
 
 void CPainterDC::StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
@@ -38,15 +47,29 @@ void CPainterDC::StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits,
         header.biBitCount != 24)
         return;
     // A header that promises more rows than its image size holds is not read past its end.
-    if (DibRowPitch(header.biWidth) * header.biHeight > int64_t(header.biSizeImage)) return;
-    const QImage& image = WrapBitmap(header, bits);
-    // The first row in memory is the bottom row on the screen: the source block's top row in
-    // memory is its bottom row on the screen, so the block is drawn upside down.
-    const QRect source(xSrc, header.biHeight - ySrc - dySrc, dxSrc, dySrc);
-    m_painter->save();
-    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    m_painter->translate(xDst - m_origin.x(), yDst - m_origin.y() + dyDst);
-    m_painter->scale(1, -1);
-    m_painter->drawImage(QRect(0, 0, dxDst, dyDst), image, source);
-    m_painter->restore();
+    const int64_t pitch = DibRowPitch(header.biWidth);
+    if (pitch * header.biHeight > int64_t(header.biSizeImage)) return;
+    if (dxSrc <= 0 || dySrc <= 0 || xSrc < 0 || ySrc < 0 || dxSrc > header.biWidth - xSrc ||
+        dySrc > header.biHeight - ySrc)
+        return;
+    const int zx = dxDst / dxSrc, zy = dyDst / dySrc;
+    if (zx < 1 || zy < 1 || !ReserveBand(zx * dxSrc)) return;
+    const int width = zx * dxSrc, height = zy * dySrc;
+    const QPoint at(xDst - m_origin.x(), yDst - m_origin.y());
+
+    for (int top = 0; top < height; top += m_bandRows) {
+        const int rows = std::min(m_bandRows, height - top);
+        for (int r = 0; r < rows; ++r) {
+            uint32_t* out = m_band.get() + ptrdiff_t(r) * m_bandWidth;
+            const int y = top + r; // row of the block on the screen
+            if (r > 0 && y % zy != 0) {
+                std::memcpy(out, out - m_bandWidth, size_t(width) * 4);
+                continue;
+            }
+            // The first row in memory is the bottom row on the screen.
+            const int64_t memoryRow = header.biHeight - 1 - (ySrc + y / zy);
+            ExpandDibRow(bits + memoryRow * pitch + 3 * int64_t{xSrc}, dxSrc, zx, out);
+        }
+        m_painter->drawImage(at + QPoint(0, top), m_bandImage, QRect(0, 0, width, rows));
+    }
 }

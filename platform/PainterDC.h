@@ -10,6 +10,9 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cstdint>
+#include <memory>
+
 class QPainter;
 
 class CPainterDC : public CDeviceContext {
@@ -24,16 +27,25 @@ public:
     void FillSolidRect(const CRect& rect, const QColor& colour);
 
     // Copies a block of the bottom-up 24-bit bitmap, 1:1 or enlarged by a whole factor, without
-    // smoothing. Nothing happens outside a paint.
+    // smoothing. Nothing happens outside a paint, and nothing outside the bitmap is read.
     void StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
                     int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc) override;
 
 private:
-    // The bitmap as an image over the caller's bytes, rebuilt only when the bitmap changes.
-    const QImage& WrapBitmap(const BITMAPINFOHEADER& header, const uint8_t* bits);
+    // The block is widened to 32-bit pixels, top row first, a band of rows at a time, and each
+    // band drawn unscaled: Qt copies such an image row by row into a 32-bit backing store, where
+    // it would convert a 24-bit bitmap, flipped, one pixel at a time through its generic path.
+    // A band small enough to stay in the processor's cache is still there when Qt copies it.
+    static constexpr int64_t kBandBytes = 256 * 1024;
+
+    // Makes the band at least `width` pixels wide; false when memory runs short. The band grows
+    // only, so repeated paints of the same picture allocate nothing.
+    bool ReserveBand(int width);
 
     QPainter* m_painter = nullptr;
     QPoint m_origin;
     QRect m_clipBox;
-    QImage m_image;
+    std::unique_ptr<uint32_t[]> m_band;
+    int m_bandWidth = 0, m_bandRows = 0;
+    QImage m_bandImage; // wraps m_band
 };

@@ -38,6 +38,9 @@ public:
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
     // The framework's own drop: activate the window, then open each file in turn.
     void DefaultDropFiles(const CDropFiles& drop);
+    // Files dropped onto the right-hand picture of a dual pair open as the dual sequence; any
+    // other drop takes the framework's way.
+    void OnDropFiles(const CDropFiles& drop);
 
     // Runs command nID as its menu item, button or key does. Errors escaping it are reported;
     // the toolbar and the status bar are updated afterwards.

@@ -401,21 +401,26 @@ bool COstrandView::eventFilter(QObject* watched, QEvent* event) {
 
 void COstrandView::WheelScroll(const QWheelEvent& event, bool overHorizontalBar) {
     const QPoint angle = event.angleDelta();
-    const bool sideways = angle.x() != 0 && angle.y() == 0;
-    const bool horizontal =
-        sideways || overHorizontalBar || (event.modifiers() & Qt::ShiftModifier);
-    const int delta = sideways ? angle.x() : angle.y() != 0 ? angle.y() : angle.x();
-    CViewScrollBar& bar = horizontal ? m_hBar : m_vBar;
-    if (!bar.IsShown()) return;
-    int& remainder = horizontal ? m_nWheelRemainderX : m_nWheelRemainderY;
-    const int pixels = WheelScrollPixels(delta, &remainder);
-    if (pixels == 0) return;
-    const int64_t target =
-        std::clamp<int64_t>(int64_t{bar.GetScrollPos()} + pixels, 0, bar.GetScrollLimit());
-    if (horizontal)
-        OnHScroll(SB_THUMBPOSITION, static_cast<UINT>(target));
-    else
-        OnVScroll(SB_THUMBPOSITION, static_cast<UINT>(target));
+    // A touchpad may turn both ways at once; Shift, or the pointer over the horizontal bar, turns
+    // an up-and-down wheel sideways.
+    int across = angle.x(), down = angle.y();
+    if (overHorizontalBar || (event.modifiers() & Qt::ShiftModifier)) {
+        across = down != 0 ? down : across;
+        down = 0;
+    }
+    const auto turn = [this](CViewScrollBar& bar, int delta, int& remainder, bool horizontal) {
+        if (delta == 0 || !bar.IsShown()) return;
+        const int pixels = WheelScrollPixels(delta, &remainder);
+        if (pixels == 0) return;
+        const int64_t target =
+            std::clamp<int64_t>(int64_t{bar.GetScrollPos()} + pixels, 0, bar.GetScrollLimit());
+        if (horizontal)
+            OnHScroll(SB_THUMBPOSITION, static_cast<UINT>(target));
+        else
+            OnVScroll(SB_THUMBPOSITION, static_cast<UINT>(target));
+    };
+    turn(m_hBar, across, m_nWheelRemainderX, true);
+    turn(m_vBar, down, m_nWheelRemainderY, false);
 }
 
 void COstrandView::showEvent(QShowEvent* event) {

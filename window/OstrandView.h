@@ -86,8 +86,8 @@ private:
     void DrawPicture();
     void RefreshStatusBar();
     void Scroll(CViewScrollBar& bar, int32_t& offset, UINT nSBCode, UINT nPos);
-    // Turns the wheel into scroll actions of one bar: the vertical one, or the horizontal one
-    // for a sideways wheel, Shift with the wheel, or a wheel over the horizontal bar.
+    // Turns the wheel into scroll actions: up and down on the vertical bar, sideways on the
+    // horizontal one, and up and down there too with Shift or over the horizontal bar.
     void WheelScroll(const QWheelEvent& event, bool overHorizontalBar);
     void LayOutScrollBars();
     // Once the window is shown and laid out for real, the view keeps room for the picture.

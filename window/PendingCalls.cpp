@@ -3,5 +3,5 @@
 #include "window/MainFrame.h"
 
 void CallOnDropFiles(CMainFrame& frame, const CDropFiles& drop) {
-    frame.DefaultDropFiles(drop);
+    frame.OnDropFiles(drop);
 }

@@ -429,20 +429,59 @@ TEST_F(ModesTest, CustomSizeOf176By144ChecksQcif) {
     EXPECT_EQ(Doc().m_seq.m_nReqHeight, 288);
 }
 
-TEST_F(ModesTest, Enable444StoresTheFormatInForce) {
+// The same file cut again from frame 1: 3 x W x H bytes a frame in 4:4:4, half that in 4:2:0.
+TEST_F(ModesTest, Enable444ReadsFrameOneAgainAndStoresTheFormat) {
     StartSmall();
+    OpenPrimary(kColour);
+    CVidSeq& seq = Doc().m_seq;
+    constexpr int k420 = 3 * kWidth * kHeight / 2, k444 = 3 * kWidth * kHeight;
+    seq.m_pFile->Seek(2 * k420, CFile::begin);
+    Frame().m_nFrameNumber = 2;
     UpdateAll();
     EXPECT_FALSE(Pressed(ID_SEQ_ENABLE444));
+
     Frame().OnCommand(ID_SEQ_ENABLE444);
-    EXPECT_EQ(Doc().m_seq.m_b444, TRUE);
+    EXPECT_EQ(seq.m_b444, TRUE);
+    EXPECT_EQ(seq.m_nFrameBytes, k444);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{k444});
+    EXPECT_EQ(Frame().m_nFrameNumber, 1);
     EXPECT_EQ(Stored("enable444"), "1");
     EXPECT_TRUE(Pressed(ID_SEQ_ENABLE444));
     UpdateAll();
     EXPECT_TRUE(Checked(ID_SEQ_ENABLE444));
+
     Frame().OnCommand(ID_SEQ_ENABLE444);
-    EXPECT_EQ(Doc().m_seq.m_b444, FALSE);
+    EXPECT_EQ(seq.m_b444, FALSE);
+    EXPECT_EQ(seq.m_nFrameBytes, k420);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{k420});
+    EXPECT_EQ(Pixel(0), Pixel(kWidth - 1));
     EXPECT_EQ(Stored("enable444"), "0");
     EXPECT_FALSE(Pressed(ID_SEQ_ENABLE444));
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A preset, or a custom size left as it is, still shows frame 1 again.
+TEST_F(ModesTest, SizeCommandsShowFrameOneAgainEvenAtTheSameSize) {
+    StartSmall();
+    OpenPrimary(kColour);
+    CVidSeq& seq = Doc().m_seq;
+    constexpr int kFrame = 3 * kWidth * kHeight / 2;
+    seq.m_pFile->Seek(2 * kFrame, CFile::begin);
+    Frame().m_nFrameNumber = 2;
+    WhenDialogOpens([](CDialog& dialog) { Press(dialog, IDOK); });
+    Frame().OnCommand(ID_SIZE_CUSTOM);
+    EXPECT_EQ(seq.m_nWidth, kWidth);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{kFrame});
+    EXPECT_EQ(Frame().m_nFrameNumber, 1);
+
+    Frame().OnCommand(ID_SIZE_QCIF);
+    EXPECT_EQ(seq.m_nWidth, 176);
+    EXPECT_EQ(seq.m_nHeight, 144);
+    EXPECT_EQ(Stored("width"), "176");
+    EXPECT_EQ(Stored("height"), "144");
+    Frame().m_nFrameNumber = 5;
+    Frame().OnCommand(ID_SIZE_QCIF);
+    EXPECT_EQ(Frame().m_nFrameNumber, 1);
 }
 
 // While the playback thread holds the frame lock for its read and composition, a view toggle

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -148,6 +150,29 @@ TEST_F(ModesWhilePlayingTest, FrameRateDialogLeavesPlaybackRunning) {
     EXPECT_EQ(Frame().m_dFrameRate, 12.0);
     EXPECT_TRUE(Doc().m_seq.m_bPlaying);
     Frame().OnCommand(ID_SEQ_STOP);
+}
+
+// Playback stops and stays stopped; frame 1 of the file shows, cut at the new size.
+TEST_F(ModesWhilePlayingTest, APresetStopsPlaybackAndShowsFrameOne) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndPlay());
+    Frame().OnCommand(ID_SIZE_QCIF);
+    const CVidSeq& seq = Doc().m_seq;
+    EXPECT_FALSE(seq.m_bPlaying);
+    EXPECT_TRUE(seq.m_bReady);
+    EXPECT_EQ(seq.m_pThread, nullptr);
+    EXPECT_EQ(seq.m_nWidth, 176);
+    EXPECT_EQ(seq.m_nHeight, 144);
+    EXPECT_EQ(Frame().m_nFrameNumber, 1);
+    EXPECT_EQ(Frame().m_dMeasuredFps, 0.0);
+    // The file is shorter than one frame at this size: all of it is read.
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{kFrames} * kFrameBytes);
+    for (QMenu* menu : Frame().menuBar()->findChildren<QMenu*>())
+        Frame().UpdateMenu(menu);
+    EXPECT_TRUE(Frame().GetCommandAction(ID_SIZE_QCIF)->isChecked());
+    EXPECT_TRUE(Frame().GetCommandAction(ID_SEQ_PLAY)->isEnabled());
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame().m_nFrameNumber, 1); // nothing plays on
 }
 
 // The thread reads the chroma format for every frame: it is gone before the format changes.

@@ -1,14 +1,18 @@
 #include "platform/CFile.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -118,6 +122,7 @@ TEST_F(CFileTest, AnEmptyNameFailsOpen) {
     CFileException error;
     EXPECT_FALSE(file.Open("", CFile::kSequenceOpenFlags, &error));
     EXPECT_NE(error.m_cause, CFileException::none);
+    EXPECT_EQ(error.GetErrorMessage(), "No file name was given.");
 }
 
 TEST_F(CFileTest, ADirectoryIsRefused) {
@@ -180,6 +185,108 @@ TEST_F(CFileTest, OpeningAgainReplacesTheFirstFile) {
     ASSERT_TRUE(file.Open(dir.Write("b.yuv", {9, 9, 9}), CFile::kSequenceOpenFlags));
     EXPECT_EQ(file.GetFileName(), "b.yuv");
     EXPECT_EQ(file.GetLength(), 3u);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Nothing but a regular file can hold a sequence; the message says what the name is instead.
+TEST_F(CFileTest, EveryOtherKindOfFileIsRefusedAndNamed) {
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir.File("socket");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string deviceLink = dir.File("zero.yuv");
+    ASSERT_EQ(::symlink("/dev/zero", deviceLink.c_str()), 0);
+
+    const struct {
+        std::string path;
+        const char* kind;
+    } cases[] = {
+        {dir.Path().string(), "a folder"}, {fifo, "a named pipe"},   {"/dev/zero", "a device"},
+        {"/dev/null", "a device"},         {deviceLink, "a device"}, {socketPath, "a socket"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CFile file;
+        CFileException error;
+        EXPECT_FALSE(file.Open(c.path, CFile::kSequenceOpenFlags, &error));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(error.m_cause, CFileException::notRegularFile);
+        const std::string text = error.GetErrorMessage();
+        EXPECT_TRUE(Contains(text, c.path)) << text;
+        EXPECT_TRUE(Contains(text, c.kind)) << text;
+        EXPECT_TRUE(Contains(text, "not a regular file")) << text;
+        EXPECT_EQ(text, error.what());
+    }
+    ::close(sock);
+}
+
+TEST_F(CFileTest, NamesWithSpacesAndOtherScriptsOpen) {
+    for (const std::string name : {"clip with  spaces.yuv", "Grüße – 日本語 ✓.yuv", " lead.yuv"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.Write(name, {1, 2, 3});
+        CFile file;
+        ASSERT_TRUE(file.Open(path, CFile::kSequenceOpenFlags));
+        EXPECT_EQ(file.GetFileName(), name);
+        EXPECT_EQ(file.GetLength(), 3u);
+    }
+    // A link to a regular file is that file.
+    const std::string link = dir.File("link.yuv");
+    ASSERT_EQ(::symlink(dir.File(" lead.yuv").c_str(), link.c_str()), 0);
+    CFile file;
+    ASSERT_TRUE(file.Open(link, CFile::kSequenceOpenFlags));
+    EXPECT_EQ(file.GetLength(), 3u);
+}
+
+TEST_F(CFileTest, AFileWithoutReadPermissionIsRefused) {
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string path = dir.Write("secret.yuv", {1, 2, 3});
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    UnprivilegedScope asUser;
+    CFile file;
+    CFileException error;
+    EXPECT_FALSE(file.Open(path, CFile::kSequenceOpenFlags, &error));
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    EXPECT_EQ(error.m_lOsError, EACCES);
+    EXPECT_TRUE(Contains(error.GetErrorMessage(), "Access to " + path + " was denied"))
+        << error.GetErrorMessage();
+}
+
+// What an open file shows when another program changes the name it was opened by: removed or
+// replaced, it is still the file that was opened; truncated, reads end where it now ends.
+TEST_F(CFileTest, AnOpenFileOutlivesItsNameAndSeesATruncation) {
+    const std::vector<uint8_t> bytes(64, 7);
+    const std::string removed = dir.Write("removed.yuv", bytes);
+    const std::string replaced = dir.Write("replaced.yuv", bytes);
+    const std::string truncated = dir.Write("truncated.yuv", bytes);
+    CFile a, b, c;
+    ASSERT_TRUE(a.Open(removed, CFile::kSequenceOpenFlags));
+    ASSERT_TRUE(b.Open(replaced, CFile::kSequenceOpenFlags));
+    ASSERT_TRUE(c.Open(truncated, CFile::kSequenceOpenFlags));
+    c.Seek(32, CFile::begin);
+
+    ASSERT_EQ(::unlink(removed.c_str()), 0);
+    ASSERT_EQ(::rename(dir.Write("other.yuv", {9}).c_str(), replaced.c_str()), 0);
+    ASSERT_EQ(::truncate(truncated.c_str(), 40), 0);
+
+    uint8_t buffer[64] = {};
+    EXPECT_EQ(a.Read(buffer, 64), 64u);
+    EXPECT_EQ(b.Read(buffer, 64), 64u);
+    EXPECT_EQ(buffer[63], 7);
+    EXPECT_EQ(c.GetLength(), 40u);
+    EXPECT_EQ(c.Read(buffer, 32), 8u);
+    c.Seek(0, CFile::end);
+    EXPECT_EQ(c.Read(buffer, 32), 0u);
+    ASSERT_EQ(::truncate(truncated.c_str(), 0), 0);
+    EXPECT_EQ(c.Seek(0, CFile::begin), 0u);
+    EXPECT_EQ(c.Read(buffer, 32), 0u);
 }
 
 } // namespace

@@ -243,8 +243,10 @@ TEST_F(DocPlaybackTest, StopRequestsNestedInsideTheWaitAllReturnWithTheThreadGon
     } cases[] = {
         {"a second Stop click",
          [](CMainFrame& frame, COstrandDoc&) { frame.OnCommand(ID_SEQ_STOP); }, false},
-        {"a stop before a size change", [](CMainFrame&, COstrandDoc& doc) { doc.StopPlayback(); },
-         false},
+        {"a stop as a drop or a dual open makes it",
+         [](CMainFrame&, COstrandDoc& doc) { doc.StopPlayback(); }, false},
+        {"a size change, which stops first and shows frame 1 again",
+         [](CMainFrame&, COstrandDoc& doc) { doc.ApplyFrameSize(); }, false},
         {"a Stop and a Play again",
          [](CMainFrame& frame, COstrandDoc&) {
              frame.OnCommand(ID_SEQ_STOP);

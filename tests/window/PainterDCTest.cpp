@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -105,6 +107,73 @@ TEST_F(PainterDCTest, NothingIsDrawnOutsideAPaint) {
     CPainterDC dc;
     dc.StretchDib(bmp.header, bmp.bits.data(), 0, 0, 3, 2, 0, 0, 3, 2); // must not crash
     EXPECT_FALSE(dc.IsPainting());
+}
+
+// Rows of every length around the vector width, each pixel widened and repeated; the source is
+// exactly as long as the row, so a read past it shows under AddressSanitizer.
+TEST(ExpandDibRowTest, WidensAndRepeatsEveryPixel) {
+    std::mt19937 random(7);
+    for (const int zoom : {1, 2, 3})
+        for (int count = 0; count <= 50; ++count) {
+            std::vector<uint8_t> row(size_t(3 * count));
+            for (uint8_t& b : row)
+                b = uint8_t(random());
+            std::vector<uint32_t> out(size_t(count * zoom) + 1, 0x12345678u);
+            ExpandDibRow(row.data(), count, zoom, out.data());
+            for (int i = 0; i < count * zoom; ++i) {
+                const uint8_t* p = &row[size_t(3 * (i / zoom))];
+                ASSERT_EQ(out[size_t(i)], qRgb(p[2], p[1], p[0]))
+                    << count << " " << zoom << " " << i;
+            }
+            EXPECT_EQ(out.back(), 0x12345678u) << count << " " << zoom;
+        }
+}
+
+// Blocks taller than one band of the painter's staging rows, at both stretches, from an odd-width
+// bitmap whose rows are padded: every pixel on the screen is the bitmap pixel it shows.
+TEST(PainterDCBlockTest, LargeBlocksAreExactAtEveryPixel) {
+    constexpr int kWidth = 701, kHeight = 400, kPitch = 2104;
+    BITMAPINFOHEADER header;
+    header.biSize = 40;
+    header.biWidth = kWidth;
+    header.biHeight = kHeight;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biSizeImage = kPitch * kHeight;
+    std::vector<uint8_t> bits(header.biSizeImage);
+    std::mt19937 random(11);
+    for (uint8_t& b : bits)
+        b = uint8_t(random());
+    auto bitmapPixel = [&](int x, int y) { // from the picture's top-left corner
+        const uint8_t* p = &bits[size_t((kHeight - 1 - y) * kPitch + 3 * x)];
+        return qRgb(p[2], p[1], p[0]);
+    };
+    struct Case {
+        int zoom, xSrc, ySrc, dxSrc, dySrc;
+    };
+    for (const Case c : {Case{1, 0, 0, kWidth, kHeight}, Case{1, 13, 7, 500, 380},
+                         Case{2, 13, 7, 500, 380}, Case{2, 200, 0, 501, kHeight}}) {
+        QImage target(2 * kWidth + 20, 2 * kHeight + 20, QImage::Format_RGB32);
+        target.fill(Qt::white);
+        {
+            QPainter painter(&target);
+            CPainterDC dc;
+            dc.Begin(&painter, QPoint(0, 0), target.rect());
+            dc.StretchDib(header, bits.data(), 5, 5, c.zoom * c.dxSrc, c.zoom * c.dySrc, c.xSrc,
+                          c.ySrc, c.dxSrc, c.dySrc);
+            dc.End();
+        }
+        int wrong = 0;
+        for (int y = 0; y < c.zoom * c.dySrc; ++y)
+            for (int x = 0; x < c.zoom * c.dxSrc; ++x)
+                if (target.pixel(5 + x, 5 + y) !=
+                    bitmapPixel(c.xSrc + x / c.zoom, c.ySrc + y / c.zoom))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0) << "zoom " << c.zoom << " from " << c.xSrc << "," << c.ySrc;
+        EXPECT_EQ(target.pixel(5 + c.zoom * c.dxSrc, 5), qRgb(255, 255, 255));
+        EXPECT_EQ(target.pixel(5, 5 + c.zoom * c.dySrc), qRgb(255, 255, 255));
+        EXPECT_EQ(target.pixel(4, 5), qRgb(255, 255, 255));
+    }
 }
 
 } // namespace

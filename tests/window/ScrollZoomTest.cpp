@@ -220,6 +220,11 @@ TEST_F(ScrollZoomTest, WheelScrollsAsOnTheDesktop) {
     Wheel(VBar(), {0, 240});
     EXPECT_EQ(View().GetScrollPos(SB_VERT), 0);
 
+    // A touchpad moving both ways at once scrolls both ways.
+    Wheel(viewport, {60, -60});
+    EXPECT_EQ(View().GetScrollPos(SB_HORZ), 55 - kWheelPixelsPerNotch / 2);
+    EXPECT_EQ(View().GetScrollPos(SB_VERT), kWheelPixelsPerNotch / 2);
+
     // Without bars the wheel moves nothing.
     ResizeClientTo({400, 320});
     Wheel(viewport, {0, -120});

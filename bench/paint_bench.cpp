@@ -1,0 +1,278 @@
+// Painting the 1920x1080 display bitmap, 1:1 and 2:1, on the offscreen platform.
+//
+// technique/...: ways of drawing the bottom-up 24-bit bitmap into a 32-bit image, the format of
+// the raster backing store (offscreen and X11 alike):
+//   flip    a QImage over the bitmap's bytes (Format_BGR888, its row pitch) drawn through a
+//           painter transform that turns it upside down (what the painter did before);
+//   bands   CPainterDC: rows widened to 32 bits a band at a time, each band copied unscaled;
+//   rgb32   drawing a top-down 32-bit image already in the backing store's format: the cost of
+//           Qt's copy alone, the floor under any technique that goes through QPainter.
+// redraw/...: the viewer's redraw request (WM_USER to the view), as the playback thread has it
+// done for every frame: the picture repainted at once, the status bar refreshed.
+//
+// Every benchmark reports wall time and the processor time of the whole process (Qt spreads some
+// drawing over threads of its own); the summary gives the best repetition of each and the ratios.
+#include "app/OstrandApp.h"
+#include "document/OstrandDoc.h"
+#include "platform/AfxMessageBox.h"
+#include "platform/CSingleDocTemplate.h"
+#include "platform/DrawDib.h"
+#include "platform/PainterDC.h"
+#include "window/MainFrame.h"
+#include "window/OstrandView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080, kMargin = 5;
+
+// A bitmap of random pixels, as the composition leaves it.
+struct Bitmap {
+    Bitmap() : bits(size_t(DibRowPitch(kWidth)) * kHeight) {
+        header.biSize = 40;
+        header.biWidth = kWidth;
+        header.biHeight = kHeight;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        header.biSizeImage = uint32_t(bits.size());
+        std::mt19937 random(5);
+        for (uint8_t& b : bits)
+            b = uint8_t(random());
+    }
+    BITMAPINFOHEADER header;
+    std::vector<uint8_t> bits;
+};
+
+const Bitmap& TheBitmap() {
+    static const Bitmap bitmap;
+    return bitmap;
+}
+
+// The whole picture at 1:1; at 2:1 the part a 1920x1080 pane shows.
+struct Block {
+    int dxSrc, dySrc, zoom;
+};
+Block BlockFor(int zoom) {
+    return zoom == 1 ? Block{kWidth, kHeight, 1} : Block{kWidth / 2, kHeight / 2, 2};
+}
+
+QImage Target() {
+    QImage target(kWidth + 2 * kMargin, kHeight + 2 * kMargin, QImage::Format_RGB32);
+    target.fill(Qt::gray);
+    return target;
+}
+
+void Flip(benchmark::State& state) {
+    const Bitmap& bmp = TheBitmap();
+    const Block b = BlockFor(int(state.range(0)));
+    const QImage image(bmp.bits.data(), kWidth, kHeight, DibRowPitch(kWidth),
+                       QImage::Format_BGR888);
+    QImage target = Target();
+    QPainter painter(&target);
+    for (auto _ : state) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.translate(kMargin, kMargin + b.zoom * b.dySrc);
+        painter.scale(1, -1);
+        painter.drawImage(QRect(0, 0, b.zoom * b.dxSrc, b.zoom * b.dySrc), image,
+                          QRect(0, kHeight - b.dySrc, b.dxSrc, b.dySrc));
+        painter.restore();
+    }
+}
+
+void Bands(benchmark::State& state) {
+    const Bitmap& bmp = TheBitmap();
+    const Block b = BlockFor(int(state.range(0)));
+    QImage target = Target();
+    QPainter painter(&target);
+    CPainterDC dc;
+    dc.Begin(&painter, QPoint(0, 0), target.rect());
+    for (auto _ : state)
+        dc.StretchDib(bmp.header, bmp.bits.data(), kMargin, kMargin, b.zoom * b.dxSrc,
+                      b.zoom * b.dySrc, 0, 0, b.dxSrc, b.dySrc);
+    dc.End();
+}
+
+void Rgb32(benchmark::State& state) {
+    QImage source(kWidth, kHeight, QImage::Format_RGB32);
+    source.fill(Qt::darkCyan);
+    QImage target = Target();
+    QPainter painter(&target);
+    for (auto _ : state)
+        painter.drawImage(QPoint(kMargin, kMargin), source);
+}
+
+// The viewer started as `ostrand 1920 1080` on the start-up picture, its pane large enough for
+// the picture at the zoom asked for, or for 1920x1080 of it at 2:1.
+class Viewer {
+public:
+    Viewer() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
+        SetMessageBoxHandler([](const std::string& text, unsigned) {
+            std::fprintf(stderr, "message: %s\n", text.c_str());
+            return IDOK;
+        });
+        const char* argv[] = {"ostrand", "1920", "1080"};
+        m_app.SetCommandLine(3, argv);
+        m_started = m_app.InitInstance() != FALSE;
+        QCoreApplication::processEvents();
+    }
+    ~Viewer() { m_app.ExitInstance(); }
+
+    bool Started() const { return m_started; }
+    COstrandView& View() const { return *Frame().GetOstrandView(); }
+    CMainFrame& Frame() const { return *dynamic_cast<CMainFrame*>(m_app.m_pMainWnd); }
+    COstrandDoc& Doc() const {
+        return *dynamic_cast<COstrandDoc*>(m_app.GetDocTemplate()->GetDocument());
+    }
+
+    // Sizes the frame so that the pane's client area is `width` by `height`.
+    void ShowPaneOf(int width, int height) {
+        CRect client;
+        View().GetClientRect(&client);
+        Frame().resize(Frame().width() + width - client.Width(),
+                       Frame().height() + height - client.Height());
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QTemporaryDir m_config;
+    COstrandApp m_app;
+    bool m_started = false;
+};
+
+Viewer* g_viewer = nullptr;
+
+void Redraw(benchmark::State& state) {
+    const int zoom = int(state.range(0));
+    Viewer& viewer = *g_viewer;
+    viewer.Doc().m_seq.m_bZoom = zoom == 2;
+    viewer.ShowPaneOf(kWidth + 2 * kMargin, kHeight + 2 * kMargin);
+    COstrandView& view = viewer.View();
+    CRect client;
+    view.GetClientRect(&client);
+    state.counters["pane_w"] = client.Width();
+    state.counters["pane_h"] = client.Height();
+    for (auto _ : state)
+        SendMessage(view.GetSafeHwnd(), WM_USER, 0, 0);
+}
+
+std::string Name(const char* family, int zoom) {
+    return std::string(family) + "/1920x1080/" + (zoom == 1 ? "1:1" : "2:1");
+}
+
+void RegisterAll(bool viewer) {
+    for (const int zoom : {1, 2}) {
+        using Run = void (*)(benchmark::State&);
+        const std::pair<const char*, Run> techniques[] = {
+            {"technique/flip", Flip}, {"technique/bands", Bands}, {"technique/rgb32", Rgb32}};
+        for (const auto& [name, run] : techniques) {
+            if (run == Rgb32 && zoom == 2) continue;
+            benchmark::RegisterBenchmark(Name(name, zoom).c_str(), run)
+                ->Arg(zoom)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
+        }
+        if (viewer)
+            benchmark::RegisterBenchmark(Name("redraw", zoom).c_str(), Redraw)
+                ->Arg(zoom)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
+    }
+}
+
+// Passes every run on to the console and keeps the best wall and processor time of each.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                continue;
+            const double n = double(run.iterations);
+            Keep(run.run_name.function_name, run.real_accumulated_time / n,
+                 run.cpu_accumulated_time / n);
+        }
+    }
+
+    void PrintSummary() const {
+        const double rgb32 = Best(Name("technique/rgb32", 1)).wall;
+        std::printf("\nBest of the repetitions, milliseconds per paint, and ratios:\n");
+        std::printf("%-32s %9s %9s %8s %8s\n", "", "wall", "cpu", "/flip", "/rgb32");
+        for (const int zoom : {1, 2}) {
+            const double flip = Best(Name("technique/flip", zoom)).wall;
+            for (const char* family :
+                 {"technique/flip", "technique/bands", "technique/rgb32", "redraw"}) {
+                const Times t = Best(Name(family, zoom));
+                if (t.wall <= 0) continue;
+                std::printf("%-32s %9.3f %9.3f %8.2f %8.2f\n", Name(family, zoom).c_str(),
+                            t.wall * 1e3, t.cpu * 1e3, flip > 0 ? t.wall / flip : 0,
+                            rgb32 > 0 ? t.wall / rgb32 : 0);
+            }
+        }
+    }
+
+private:
+    struct Times {
+        double wall = 0, cpu = 0;
+    };
+
+    void Keep(const std::string& name, double wall, double cpu) {
+        auto [it, added] = m_best.emplace(name, Times{wall, cpu});
+        if (!added && wall < it->second.wall) it->second = Times{wall, cpu};
+    }
+    Times Best(const std::string& name) const {
+        const auto it = m_best.find(name);
+        return it == m_best.end() ? Times{} : it->second;
+    }
+
+    std::map<std::string, Times> m_best;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtimeDir; // private to the user, as Qt wants it
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && runtimeDir.isValid())
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    QApplication qtApp(argc, argv);
+
+    // Defaults that make one run's ratios meaningful; flags given on the command line win.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char minTime[] = "--benchmark_min_time=0.2";
+    args.insert(args.begin() + 1, {repetitions, interleave, minTime});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+    auto viewer = std::make_unique<Viewer>();
+    if (!viewer->Started()) std::fprintf(stderr, "the viewer did not start: no redraw figures\n");
+    g_viewer = viewer.get();
+    RegisterAll(viewer->Started());
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    viewer.reset();
+    return 0;
+}

@@ -1,0 +1,147 @@
+// The document's sequence files: the primary file, opened through the framework, and the dual
+// file shown to its right, which the document opens and owns itself.
+#include "document/OstrandDoc.h"
+
+#include "document/PendingCalls.h"
+#include "files/DocFilesTesting.h"
+#include "platform/AfxMessageBox.h"
+#include "platform/CCmdUI.h"
+#include "platform/CFileDialog.h"
+#include "platform/CFrameWnd.h"
+#include "window/MainFrameState.h"
+
+#include <atomic>
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+std::atomic<bool> g_failNextReopen{false};
+
+// Between the two names of the caption while two sequences are shown.
+constexpr char kDualSeparator[] = "  /  ";
+
+void ReportFileError(const CFileException& error) {
+    AfxMessageBox(error.GetErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// A dual file is closed before another one is tried, so a failed open ends dual viewing. A close
+// error is reported but does not stop the open: the old file is gone either way, and abandoning
+// here would leave dual viewing on with no file behind it.
+void CloseDualFile(CVidSeq& seq) {
+    std::unique_ptr<CFile> old = std::move(seq.m_pDualFile);
+    if (!old) return;
+    try {
+        old->Close();
+    } catch (const CFileException& e) {
+        ReportFileError(e);
+    }
+}
+
+} // namespace
+
+void FailNextPrimaryReopenForTesting() {
+    g_failNextReopen.store(true);
+}
+
+BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
+    // The framework's check: a file it cannot open changes nothing, not even playback.
+    if (!CDocument::OnOpenDocument(path)) return FALSE;
+
+    // The file to keep is opened before the old sequence is touched: should it have gone since
+    // the check, the old sequence stays on display, still playing if it was.
+    CFileException error;
+    CFile* file = nullptr;
+    if (g_failNextReopen.exchange(false))
+        error = CFileException(CFileException::fileNotFound, ENOENT, path);
+    else
+        file = GetFile(path, CFile::kSequenceOpenFlags, &error);
+    if (!file) {
+        ReportFileError(error);
+        return FALSE;
+    }
+
+    CallStopPlayback(*this);
+    try {
+        m_seq.ApplyGeometry();
+    } catch (const CGeometryException& e) {
+        // The geometry, the buffers and the old file are as they were.
+        ReleaseFile(file, TRUE);
+        AfxMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (CFile* old = m_seq.m_pFile) {
+        m_seq.m_pFile = nullptr;
+        try {
+            ReleaseFile(old, FALSE);
+        } catch (const CFileException& e) {
+            ReportFileError(e); // the old file is gone all the same; the new one opens
+        }
+    }
+    m_seq.m_pFile = file;
+
+    CMainFrameState* state = GetFrameState();
+    if (state) state->m_strCaption = file->GetFileName();
+    CallFitFrameToPicture(*this);
+    m_seq.ReadFrame(); // a file shorter than a frame shows what it has, black for the rest
+    if (state) {
+        state->m_nFrameNumber = 1;
+        state->m_dMeasuredFps = 0.0;
+    }
+    // A new primary file keeps the dual one, which starts again with it at frame 1.
+    if (m_seq.m_bDual && m_seq.m_pDualFile) {
+        m_seq.m_pDualFile->Seek(0, CFile::begin);
+        m_seq.ReadDualFrame();
+        if (state) state->m_strCaption += kDualSeparator + m_seq.m_pDualFile->GetFileName();
+    }
+    m_seq.Compose();
+    m_seq.m_bReady = TRUE;
+    m_seq.m_bPlaying = FALSE;
+    return TRUE;
+}
+
+void COstrandDoc::OpenDualFile(const std::string& path) {
+    // The playback thread reads the dual file and composes by m_bDual: neither may change under
+    // it.
+    CallStopPlayback(*this);
+    if (!m_seq.m_pFile) return;
+
+    const bool wasDual = m_seq.m_bDual != FALSE;
+    CloseDualFile(m_seq);
+    auto file = std::make_unique<CFile>();
+    CMainFrameState* state = GetFrameState();
+    CFrameWnd* frame = GetFrame();
+    if (!file->Open(path, CFile::kSequenceOpenFlags)) {
+        m_seq.m_bDual = FALSE;
+        AfxMessageBox("Error opening dual file for loading.", MB_OK);
+        if (!wasDual) return; // one sequence before, one sequence now: nothing else changes
+        // The caption loses the closed file's name, and the display goes back to one picture
+        // at once rather than showing a closed file's last frame until the next size change.
+        if (state) state->m_strCaption = m_seq.m_pFile->GetFileName();
+        if (frame) frame->OnUpdateFrameTitle(FALSE);
+        CallApplyFrameSize(*this);
+        return;
+    }
+
+    m_seq.m_pDualFile = std::move(file);
+    m_seq.m_bDual = TRUE;
+    if (state)
+        state->m_strCaption =
+            m_seq.m_pFile->GetFileName() + kDualSeparator + m_seq.m_pDualFile->GetFileName();
+    if (frame) frame->OnUpdateFrameTitle(FALSE);
+    // Rebuilds the display for two pictures, fits the window and restarts both files at frame 1.
+    CallApplyFrameSize(*this);
+}
+
+void COstrandDoc::OnFileDualOpen() {
+    CFileDialog dialog(TRUE);
+    const int result = dialog.DoModal();
+    if (result == IDOK)
+        OpenDualFile(dialog.GetPathName());
+    else if (result != IDCANCEL)
+        AfxMessageBox("Can't open file.", MB_OK);
+}
+
+void COstrandDoc::OnUpdateFileDualOpen(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_seq.m_pFile != nullptr);
+}

@@ -1,0 +1,181 @@
+// Files dropped onto the main window, delivered as Qt delivers a drop from a file manager.
+#include "SequenceFixture.h"
+
+#include "platform/CRecentFileList.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class DropFilesTest : public SequenceFixture {
+protected:
+    // Pictures 352 pixels wide, two rows high, so that the files stay small.
+    static constexpr int32_t kBytes = 352 * 2 * 3 / 2;
+
+    void StartWide(bool dual) {
+        const std::string a = Sequence("a.yuv", 2, 0, 0, kBytes);
+        const std::string b = Sequence("b.yuv", 2, 0, 100, kBytes);
+        if (dual)
+            ASSERT_TRUE(Start({"352", "2", "25", a.c_str(), b.c_str()}));
+        else
+            ASSERT_TRUE(Start({"352", "2", "25", a.c_str()}));
+        SettleDualDisplay();
+    }
+
+    std::string File(const std::string& name) const { return Sequence(name, 2, 0, 50, kBytes); }
+
+    void SetClientWidth(int width) {
+        Frame().resize(width, Frame().height());
+        CRect client;
+        Frame().GetClientRect(&client);
+        ASSERT_EQ(client.Width(), width);
+    }
+
+    static QMimeData* Urls(const std::vector<QUrl>& urls) {
+        auto* mime = new QMimeData;
+        mime->setUrls(QList<QUrl>(urls.begin(), urls.end()));
+        return mime;
+    }
+    static std::vector<QUrl> Local(const std::vector<std::string>& paths) {
+        std::vector<QUrl> urls;
+        for (const std::string& path : paths)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+        return urls;
+    }
+
+    int MenuHeight() const { return Frame().menuBar()->height(); }
+
+    // Drags onto the frame and drops at x in its client area, or at (x, y) of the frame window
+    // when y is given. Qt delivers a drop only after the drag has entered.
+    void Drop(const std::vector<QUrl>& urls, int x, int y = -1) {
+        std::unique_ptr<QMimeData> mime(Urls(urls));
+        const QPointF at(x, y < 0 ? MenuHeight() + 1 : y);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &enter);
+        QDropEvent event(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &event);
+    }
+
+    std::string PrimaryPath() const { return Doc().m_seq.m_pFile->GetFilePath(); }
+    std::string DualPath() const {
+        return Doc().m_seq.m_pDualFile ? Doc().m_seq.m_pDualFile->GetFilePath() : "";
+    }
+};
+
+TEST_F(DropFilesTest, ThresholdDecidesBetweenPrimaryAndDual) {
+    struct Case {
+        int clientWidth;
+        BOOL dualScroll;
+        BOOL zoom;
+        int scroll; // the view's horizontal scroll position
+        int x;
+        bool dual;
+    };
+    const Case cases[] = {
+        {400, TRUE, FALSE, 0, 358, true},
+        {400, TRUE, FALSE, 0, 357, false},
+        {300, TRUE, FALSE, 0, 151, true},
+        {300, TRUE, FALSE, 0, 150, false},
+        // Without dual scrolling the boundary follows the scrolled picture.
+        {300, FALSE, FALSE, 0, 299, false},
+        {300, FALSE, FALSE, 100, 258, true},
+        {300, FALSE, FALSE, 100, 257, false},
+        {800, TRUE, TRUE, 0, 710, true},
+        {800, TRUE, TRUE, 0, 709, false},
+    };
+    StartWide(true);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "client " << c.clientWidth << " scroll " << c.scroll << " x " << c.x);
+        Doc().m_seq.m_bDualScroll = c.dualScroll;
+        Doc().m_seq.m_bZoom = c.zoom;
+        SetClientWidth(c.clientWidth);
+        View().horizontalScrollBar()->setRange(0, 400);
+        View().horizontalScrollBar()->setValue(c.scroll);
+        const std::string dropped = File("drop" + std::to_string(++n) + ".yuv");
+        const std::string primary = PrimaryPath(), dual = DualPath();
+        Drop(Local({dropped}), c.x);
+        EXPECT_EQ(PrimaryPath(), c.dual ? primary : dropped);
+        EXPECT_EQ(DualPath(), c.dual ? dropped : dual);
+        EXPECT_TRUE(Doc().m_seq.m_bDual);
+        SettleDualDisplay();
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(DropFilesTest, WithoutADualSequenceEveryDropOpensThePrimary) {
+    StartWide(false);
+    SetClientWidth(400);
+    const std::string c = File("c.yuv");
+    Drop(Local({c}), 390);
+    EXPECT_EQ(PrimaryPath(), c);
+    EXPECT_FALSE(Doc().m_seq.m_bDual);
+    EXPECT_EQ(Title(), "c.yuv");
+    // Dropped files open through the framework and so enter the recent-file list.
+    EXPECT_EQ(App().GetRecentFileList()->GetCount(), 1);
+}
+
+TEST_F(DropFilesTest, DropOutsideTheClientAreaOpensThePrimary) {
+    StartWide(true);
+    SetClientWidth(400);
+    const std::string c = File("c.yuv");
+    Drop(Local({c}), 390, MenuHeight() / 2); // on the menu bar
+    EXPECT_EQ(PrimaryPath(), c);
+    EXPECT_TRUE(DualPath().ends_with("b.yuv"));
+}
+
+TEST_F(DropFilesTest, SeveralFilesOpenInTurnAndTheLastStays) {
+    StartWide(true);
+    SetClientWidth(400);
+    const std::vector<std::string> right = {File("r1.yuv"), File("r2.yuv"), File("r3.yuv")};
+    Drop(Local(right), 390);
+    EXPECT_EQ(DualPath(), right.back());
+    EXPECT_TRUE(PrimaryPath().ends_with("a.yuv"));
+    EXPECT_EQ(Title(), "a.yuv  /  r3.yuv");
+
+    SetClientWidth(400);
+    const std::vector<std::string> left = {File("l1.yuv"), File("l2.yuv")};
+    Drop(Local(left), 10);
+    EXPECT_EQ(PrimaryPath(), left.back());
+    EXPECT_EQ(DualPath(), right.back());
+    EXPECT_EQ(Title(), "l2.yuv  /  r3.yuv");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(DropFilesTest, OnlyLocalFilesAreTaken) {
+    StartWide(false);
+    SetClientWidth(400);
+    const std::string a = PrimaryPath();
+    const QUrl remote(QStringLiteral("https://example.org/clip.yuv"));
+
+    auto entered = [&](const std::vector<QUrl>& urls) {
+        std::unique_ptr<QMimeData> mime(Urls(urls));
+        QDragEnterEvent event(QPoint(50, MenuHeight() + 1), Qt::CopyAction, mime.get(),
+                              Qt::LeftButton, Qt::NoModifier);
+        event.ignore();
+        QApplication::sendEvent(&Frame(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(entered({remote}));
+    EXPECT_TRUE(entered(Local({File("c.yuv")})));
+
+    Drop({remote}, 50);
+    EXPECT_EQ(PrimaryPath(), a);
+    const std::string d = File("d.yuv");
+    Drop({remote, QUrl::fromLocalFile(QString::fromStdString(d))}, 50);
+    EXPECT_EQ(PrimaryPath(), d);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+// Opening the primary and the dual sequence by every route.
+#include "SequenceFixture.h"
+
+#include "files/DocFilesTesting.h"
+#include "platform/CRecentFileList.h"
+#include "resources/Resource.h"
+
+namespace {
+
+using SequenceFilesTest = SequenceFixture;
+
+TEST_F(SequenceFilesTest, OpenShowsFrameOneOfAFileEndingInAPartialFrame) {
+    const std::string a = Sequence("a.yuv", 3, 100);
+    StartSmall();
+    Frame().m_nFrameNumber = 7;
+    Frame().m_dMeasuredFps = 24.5;
+    ASSERT_TRUE(OpenThroughFramework(a));
+
+    const CVidSeq& seq = Doc().m_seq;
+    EXPECT_TRUE(seq.m_bReady);
+    EXPECT_FALSE(seq.m_bPlaying);
+    EXPECT_EQ(seq.m_nFrameBytes, kFrameBytes);
+    EXPECT_EQ(FrameNumber(), 1);
+    EXPECT_EQ(Frame().m_dMeasuredFps, 0.0);
+    EXPECT_EQ(PrimaryPosition(), uint64_t(kFrameBytes));
+    EXPECT_EQ(PrimaryByte(), 1);
+    // The caption is the name alone, never the folder the file lies in.
+    EXPECT_EQ(Caption(), "a.yuv");
+    EXPECT_EQ(Title(), "a.yuv");
+    EXPECT_TRUE(m_messages.empty());
+
+    // The partial frame is never shown.
+    Frame().OnCommand(ID_SEQ_END);
+    EXPECT_EQ(FrameNumber(), 3);
+    EXPECT_EQ(PrimaryByte(), 3);
+}
+
+TEST_F(SequenceFilesTest, FileShorterThanAFrameShowsWhatItHasThenBlack) {
+    const std::string tiny = Sequence("tiny.yuv", 0, 100, 199);
+    StartSmall({tiny.c_str()});
+    const CVidSeq& seq = Doc().m_seq;
+    ASSERT_NE(seq.m_pFile, nullptr);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(FrameNumber(), 1);
+    for (int i : {0, 99})
+        EXPECT_EQ(seq.m_pFrame[i], 200) << i;
+    for (int i : {100, 255})
+        EXPECT_EQ(seq.m_pFrame[i], 0) << i; // black luminance
+    for (int i : {256, kFrameBytes - 1})
+        EXPECT_EQ(seq.m_pFrame[i], 128) << i; // neutral chrominance
+}
+
+TEST_F(SequenceFilesTest, NewPrimaryKeepsTheDualFileAndRestartsBothAtFrameOne) {
+    const std::string a = Sequence("a.yuv", 4);
+    const std::string b = Sequence("b.yuv", 4, 0, 100);
+    const std::string c = Sequence("c.yuv", 4, 0, 50);
+    StartSmall({a.c_str(), b.c_str()});
+    SettleDualDisplay();
+    EXPECT_EQ(Caption(), "a.yuv  /  b.yuv");
+    const CFile* dual = Doc().m_seq.m_pDualFile.get();
+    Frame().OnCommand(ID_SEQ_STEPFWD);
+    Frame().OnCommand(ID_SEQ_STEPFWD);
+    ASSERT_EQ(FrameNumber(), 3);
+
+    ASSERT_TRUE(OpenThroughFramework(c));
+    EXPECT_EQ(Doc().m_seq.m_pDualFile.get(), dual);
+    EXPECT_TRUE(Doc().m_seq.m_bDual);
+    EXPECT_EQ(FrameNumber(), 1);
+    EXPECT_EQ(PrimaryPosition(), uint64_t(kFrameBytes));
+    EXPECT_EQ(DualPosition(), uint64_t(kFrameBytes));
+    EXPECT_EQ(PrimaryByte(), 51);
+    EXPECT_EQ(DualByte(), 101);
+    EXPECT_EQ(Caption(), "c.yuv  /  b.yuv");
+    EXPECT_EQ(Title(), "c.yuv  /  b.yuv");
+}
+
+TEST_F(SequenceFilesTest, PrimaryThatCannotBeOpenedLeavesTheSequenceAsItWas) {
+    const std::string a = Sequence("a.yuv", 4);
+    const std::string c = Sequence("c.yuv", 4, 0, 50);
+    StartSmall();
+    ASSERT_TRUE(OpenThroughFramework(a));
+    Frame().OnCommand(ID_SEQ_STEPFWD);
+    const CFile* file = Doc().m_seq.m_pFile;
+
+    struct Case {
+        const char* what;
+        std::string path;
+        bool reopenFails;
+    };
+    const Case cases[] = {
+        {"missing at the framework's check", m_dir.File("missing.yuv"), false},
+        {"gone before it is opened to keep", c, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m_messages.clear();
+        if (k.reopenFails) FailNextPrimaryReopenForTesting();
+        EXPECT_EQ(App().OpenDocumentFile(k.path), nullptr);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_NE(m_messages[0].find(k.path.substr(k.path.rfind('/') + 1)), std::string::npos)
+            << m_messages[0];
+        EXPECT_EQ(Doc().m_seq.m_pFile, file);
+        EXPECT_EQ(Doc().GetPathName(), a);
+        EXPECT_TRUE(Doc().m_seq.m_bReady);
+        EXPECT_EQ(FrameNumber(), 2);
+        EXPECT_EQ(PrimaryPosition(), uint64_t(2 * kFrameBytes));
+        EXPECT_EQ(PrimaryByte(), 2);
+        EXPECT_EQ(Caption(), "a.yuv");
+    }
+    // The failed attempts leave the list as it was.
+    ASSERT_EQ(App().GetRecentFileList()->GetCount(), 1);
+    EXPECT_EQ((*App().GetRecentFileList())[0], a);
+}
+
+TEST_F(SequenceFilesTest, OpeningThePathHeldAlreadyOnlyActivates) {
+    const std::string a = Sequence("a.yuv", 4);
+    StartSmall();
+    ASSERT_TRUE(OpenThroughFramework(a));
+    const CFile* file = Doc().m_seq.m_pFile;
+    Frame().OnCommand(ID_SEQ_END);
+    ASSERT_EQ(FrameNumber(), 4);
+
+    EXPECT_EQ(App().OpenDocumentFile(a), &Doc());
+    EXPECT_EQ(Doc().m_seq.m_pFile, file);
+    EXPECT_EQ(FrameNumber(), 4);
+    EXPECT_EQ(PrimaryPosition(), uint64_t(4 * kFrameBytes));
+}
+
+TEST_F(SequenceFilesTest, RecentFilesRecordWhatTheFrameworkOpenedNotTheCommandLine) {
+    const std::string a = Sequence("a.yuv", 2);
+    const std::string b = Sequence("b.yuv", 2);
+    StartSmall({a.c_str()});
+    ASSERT_NE(Doc().m_seq.m_pFile, nullptr);
+    EXPECT_EQ(App().GetRecentFileList()->GetCount(), 0);
+    EXPECT_EQ(Doc().GetPathName(), "");
+    EXPECT_EQ(Title(), "a.yuv");
+
+    ASSERT_TRUE(OpenThroughFramework(b));
+    ASSERT_EQ(App().GetRecentFileList()->GetCount(), 1);
+    EXPECT_EQ((*App().GetRecentFileList())[0], b);
+    EXPECT_EQ(Doc().GetPathName(), b);
+}
+
+TEST_F(SequenceFilesTest, CommandLineOpensTwoFilesSideBySide) {
+    const std::string a = Sequence("a.yuv", 2);
+    const std::string b = Sequence("b.yuv", 2, 0, 100);
+    StartSmall({a.c_str(), b.c_str()});
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(Doc().m_seq.m_bDual);
+    ASSERT_NE(Doc().m_seq.m_pDualFile, nullptr);
+    EXPECT_EQ(Doc().m_seq.m_pDualFile->GetFilePath(), b);
+    EXPECT_EQ(Caption(), "a.yuv  /  b.yuv");
+    EXPECT_EQ(Title(), "a.yuv  /  b.yuv");
+    EXPECT_EQ(App().GetRecentFileList()->GetCount(), 0);
+}
+
+TEST_F(SequenceFilesTest, DualFileWithoutAPrimaryDoesNothing) {
+    const std::string b = Sequence("b.yuv", 2);
+    const std::string missing = m_dir.File("missing.yuv");
+    StartSmall({missing.c_str(), b.c_str()});
+    // Only the primary's failure is reported; the dual open quietly does nothing.
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(Doc().m_seq.m_pFile, nullptr);
+    EXPECT_FALSE(Doc().m_seq.m_bDual);
+    EXPECT_EQ(Doc().m_seq.m_pDualFile, nullptr);
+    EXPECT_EQ(Caption(), "ostrand");
+}
+
+TEST_F(SequenceFilesTest, DualOpenIsEnabledOnlyOnceAPrimaryIsOpen) {
+    const std::string a = Sequence("a.yuv", 2);
+    const std::string b = Sequence("b.yuv", 2, 0, 100);
+    StartSmall();
+    EXPECT_FALSE(Enabled(ID_FILE_DUALOPEN));
+    // Even when reached without the menu, it does nothing without a primary file.
+    Doc().OpenDualFile(b);
+    EXPECT_EQ(Doc().m_seq.m_pDualFile, nullptr);
+    EXPECT_FALSE(Doc().m_seq.m_bDual);
+    EXPECT_TRUE(m_messages.empty());
+
+    ASSERT_TRUE(OpenThroughFramework(a));
+    EXPECT_TRUE(Enabled(ID_FILE_DUALOPEN));
+    AnswerFileDialog(b);
+    Frame().OnCommand(ID_FILE_DUALOPEN);
+    EXPECT_TRUE(Doc().m_seq.m_bDual);
+    ASSERT_NE(Doc().m_seq.m_pDualFile, nullptr);
+    EXPECT_EQ(Doc().m_seq.m_pDualFile->GetFilePath(), b);
+    EXPECT_EQ(Title(), "a.yuv  /  b.yuv");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(SequenceFilesTest, DualOpenCancelledChangesNothing) {
+    const std::string a = Sequence("a.yuv", 3);
+    const std::string b = Sequence("b.yuv", 3, 0, 100);
+    StartSmall({a.c_str(), b.c_str()});
+    SettleDualDisplay();
+    Frame().OnCommand(ID_SEQ_STEPFWD);
+    const CFile* dual = Doc().m_seq.m_pDualFile.get();
+
+    AnswerFileDialog(std::nullopt);
+    Frame().OnCommand(ID_FILE_DUALOPEN);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Doc().m_seq.m_pDualFile.get(), dual);
+    EXPECT_TRUE(Doc().m_seq.m_bDual);
+    EXPECT_EQ(FrameNumber(), 2);
+    EXPECT_EQ(DualPosition(), uint64_t(2 * kFrameBytes));
+    EXPECT_EQ(Caption(), "a.yuv  /  b.yuv");
+}
+
+TEST_F(SequenceFilesTest, DualOpenFailingEndsDualViewing) {
+    const std::string a = Sequence("a.yuv", 3);
+    const std::string b = Sequence("b.yuv", 3, 0, 100);
+    StartSmall({a.c_str(), b.c_str()});
+    SettleDualDisplay();
+
+    AnswerFileDialog(m_dir.File("missing.yuv"));
+    Frame().OnCommand(ID_FILE_DUALOPEN);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"Error opening dual file for loading."});
+    EXPECT_FALSE(Doc().m_seq.m_bDual);
+    EXPECT_EQ(Doc().m_seq.m_pDualFile, nullptr);
+    EXPECT_NE(Doc().m_seq.m_pFile, nullptr);
+    // The closed file's name leaves the caption.
+    EXPECT_EQ(Caption(), "a.yuv");
+    EXPECT_EQ(Title(), "a.yuv");
+    EXPECT_TRUE(Enabled(ID_FILE_DUALOPEN));
+}
+
+TEST_F(SequenceFilesTest, DualOpenFailingWithOneSequenceKeepsItsPlace) {
+    const std::string a = Sequence("a.yuv", 3);
+    StartSmall({a.c_str()});
+    Frame().OnCommand(ID_SEQ_STEPFWD);
+
+    AnswerFileDialog(m_dir.File("missing.yuv"));
+    Frame().OnCommand(ID_FILE_DUALOPEN);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"Error opening dual file for loading."});
+    EXPECT_FALSE(Doc().m_seq.m_bDual);
+    EXPECT_EQ(FrameNumber(), 2);
+    EXPECT_EQ(PrimaryPosition(), uint64_t(2 * kFrameBytes));
+    EXPECT_EQ(PrimaryByte(), 2);
+    EXPECT_EQ(Caption(), "a.yuv");
+}
+
+} // namespace

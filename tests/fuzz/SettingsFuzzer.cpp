@@ -1,0 +1,167 @@
+// Random settings files through the real start-up: the input is written as the settings file,
+// the application starts as the program does (offscreen), reads every value through its profile
+// functions, and exits, writing its settings back. Whatever the file holds, start-up succeeds,
+// the values in force are those the start-up rules give for what the profile functions read,
+// and the file left behind parses and holds the size in force.
+#include "FuzzCheck.h"
+
+#include "app/OstrandApp.h"
+#include "document/OstrandDoc.h"
+#include "engine/FrameGeometry.h"
+#include "platform/AfxMessageBox.h"
+#include "platform/CNumbers.h"
+#include "platform/CRecentFileList.h"
+#include "platform/CSingleDocTemplate.h"
+#include "window/MainFrame.h"
+#include "window/MainFrameState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// Stored sizes can ask for gigabytes: memory runs short at 32 MiB a buffer, so the refusal and
+// its message are what gets tested, not the machine.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=32";
+}
+
+// Fontconfig, under Qt's first text layout, keeps allocations it never frees.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+const std::string kSection = "ostrand application";
+
+QApplication* g_qtApp = nullptr;
+QTemporaryDir* g_root = nullptr;
+unsigned g_run = 0;
+std::vector<std::string> g_messages;
+
+// The rules of start-up applied to what the profile functions read.
+struct Expected {
+    int32_t width, height;
+    BOOL b444;
+    double rate;
+    int32_t scale;
+    bool tooLarge; // refused by the 32-bit limits, with a message
+};
+
+Expected ExpectedFrom(const CWinApp& app) {
+    Expected e{};
+    e.width = app.GetProfileInt(kSection, "width", 352);
+    e.height = app.GetProfileInt(kSection, "height", 288);
+    if (e.width <= 0 || e.height <= 0) e.width = 352, e.height = 288;
+    e.b444 = app.GetProfileInt(kSection, "enable444", 0) != 0 ? TRUE : FALSE;
+    e.tooLarge = !ComputeFrameGeometry(e.width, e.height, e.b444 != 0, false);
+    if (e.tooLarge) e.width = 352, e.height = 288;
+    const std::string rate = app.GetProfileString(kSection, "framerate", "30.0");
+    e.rate = rate.empty() ? 30.0 : CAtof(rate.c_str());
+    if (!(e.rate > 0.0 && e.rate <= 500.0)) e.rate = 30.0;
+    e.scale = app.GetProfileInt(kSection, "deltascale", 1);
+    return e;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*=false");
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    g_qtApp = new QApplication(*argc, *argv);
+    // In memory where the system offers it: every settings write waits for the disk otherwise.
+    const QString memory = QStringLiteral("/dev/shm");
+    g_root = QDir(memory).exists() ? new QTemporaryDir(memory + "/ostrand-fuzz-XXXXXX")
+                                   : new QTemporaryDir;
+    SetMessageBoxHandler([](const std::string& text, unsigned) {
+        g_messages.push_back(text);
+        return IDOK;
+    });
+    // One start-up before the first input, so what Qt sets up once per process (fonts, styles)
+    // is not taken for something an input did.
+    static const uint8_t kEmpty[1] = {};
+    LLVMFuzzerTestOneInput(kEmpty, 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A folder of its own for every input, so no parse of an earlier file is reused.
+    const QString config = g_root->path() + "/" + QString::number(g_run++);
+    const QString folder = config + "/ostrand application";
+    QDir().mkpath(folder);
+    {
+        QFile file(folder + "/ostrand.ini");
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    g_messages.clear();
+
+    // What the profile functions read before start-up writes anything. (The application object
+    // of the process is the last one made, so this reader goes before the real one is made.)
+    Expected expected{};
+    {
+        CWinApp reader("ostrand");
+        reader.SetRegistryKey(kSection);
+        expected = ExpectedFrom(reader);
+    }
+    auto app = std::make_unique<COstrandApp>();
+    const char* argv[] = {"ostrand"};
+    app->SetCommandLine(1, argv);
+    FUZZ_CHECK(app->InitInstance());
+    auto* doc = dynamic_cast<COstrandDoc*>(app->GetDocTemplate()->GetDocument());
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    FUZZ_CHECK(doc && frame);
+    const CVidSeq& seq = doc->m_seq;
+    // A size too large to count is reported; so is one the memory could not hold. Either way the
+    // default replaces it. Nothing else is reported.
+    const bool memoryShort = !expected.tooLarge && !g_messages.empty();
+    FUZZ_CHECK(g_messages.size() == (expected.tooLarge || memoryShort ? 1u : 0u));
+    if (expected.tooLarge) FUZZ_CHECK(g_messages[0].find("too large") != std::string::npos);
+    if (memoryShort) {
+        FUZZ_CHECK(g_messages[0].find("memory") != std::string::npos);
+        FUZZ_CHECK(seq.m_nWidth == 352 && seq.m_nHeight == 288);
+    } else {
+        FUZZ_CHECK(seq.m_nWidth == expected.width && seq.m_nHeight == expected.height);
+    }
+    FUZZ_CHECK(seq.m_b444 == expected.b444);
+    FUZZ_CHECK(seq.m_pDisplayBits && seq.m_pFrame);
+    FUZZ_CHECK(frame->m_dFrameRate == expected.rate);
+    FUZZ_CHECK(frame->m_nDeltaScale == expected.scale);
+    FUZZ_CHECK(frame->m_nDeltaShift == CMainFrameState::DeltaShiftOf(expected.scale));
+
+    const CRecentFileList& recent = *app->GetRecentFileList();
+    FUZZ_CHECK(recent.GetCount() <= 10);
+    std::set<std::string> seen;
+    for (int i = 0; i < recent.GetCount(); ++i) {
+        FUZZ_CHECK(!recent[i].empty());
+        FUZZ_CHECK(seen.insert(recent[i]).second);
+        (void)recent.GetMenuText(i, "/");
+    }
+
+    QApplication::processEvents();
+    app->ExitInstance();
+    app.reset();
+
+    // The file left behind parses and holds the size that was in force.
+    QSettings after(folder + "/ostrand.ini", QSettings::IniFormat);
+    const int32_t width = memoryShort ? 352 : expected.width;
+    const int32_t height = memoryShort ? 288 : expected.height;
+    FUZZ_CHECK(after.value("ostrand application/width").toString() == QString::number(width));
+    FUZZ_CHECK(after.value("ostrand application/height").toString() == QString::number(height));
+    QDir(config).removeRecursively();
+    return 0;
+}

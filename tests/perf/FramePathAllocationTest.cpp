@@ -1,0 +1,125 @@
+// Nothing is allocated per frame on the path playback takes for every frame: the read, the
+// composition and the view's redraw request (the picture painted at once, the status bar
+// refreshed), in a single picture 1:1 and 2:1 and side by side in delta. A first frame warms the
+// path up; the hundred after it must allocate nothing in the program's code nor in anything it
+// calls, the drawing of the picture included. Qt's own bookkeeping for scheduling and running a
+// paint (regions, painter states, the repaint of the status labels whose text changed) allocates
+// on every paint whatever is drawn; those allocations are counted apart and printed (see
+// CountingAllocator.h).
+#include "tests/app/AppTestSupport.h"
+#include "tests/perf/CountingAllocator.h"
+#include "tests/support/TempDir.h"
+
+#include "platform/CFile.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 352, kHeight = 288, kFrames = 30;
+
+// A clip whose frames differ: every byte of frame f is f * 7 plus its offset, modulo 256.
+std::vector<uint8_t> Clip(int frames) {
+    const size_t frameBytes = size_t(kWidth) * kHeight * 3 / 2;
+    std::vector<uint8_t> bytes(frameBytes * size_t(frames));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i / frameBytes * 7 + i);
+    return bytes;
+}
+
+struct Layout {
+    const char* name;
+    bool zoom, dual, delta;
+};
+
+class FramePathAllocationTest : public GuiTest, public ::testing::WithParamInterface<Layout> {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        m_path = m_dir.Write("clip.yuv", Clip(kFrames));
+    }
+    void TearDown() override {
+        if (m_app) Doc().m_seq.m_pFile = nullptr; // the file is this fixture's
+        GuiTest::TearDown();
+    }
+
+    // Opens the clip as the primary and, when dual, as the dual file, sets the layout up and
+    // gives the pane room for the whole picture.
+    void OpenClip(const Layout& layout) {
+        CVidSeq& seq = Doc().m_seq;
+        ASSERT_TRUE(m_file.Open(m_path, CFile::kSequenceOpenFlags));
+        seq.m_pFile = &m_file;
+        if (layout.dual) {
+            seq.m_pDualFile = std::make_unique<CFile>();
+            ASSERT_TRUE(seq.m_pDualFile->Open(m_path, CFile::kSequenceOpenFlags));
+            seq.m_bDual = TRUE;
+            seq.m_bDelta = layout.delta;
+        }
+        seq.m_bZoom = layout.zoom;
+        seq.ApplyGeometry();
+        const int z = layout.zoom ? 2 : 1, d = layout.dual ? 2 : 1;
+        CRect client;
+        View().GetClientRect(&client);
+        Frame().resize(Frame().width() + d * z * kWidth + 10 - client.Width(),
+                       Frame().height() + z * kHeight + 10 - client.Height());
+        QCoreApplication::processEvents();
+    }
+
+    // One frame as playback shows it; at the end of the clip it starts again at frame 1.
+    void ShowNextFrame() {
+        CVidSeq& seq = Doc().m_seq;
+        const uint32_t frameBytes = uint32_t(seq.m_nFrameBytes);
+        if (seq.ReadFrame() < frameBytes) {
+            m_file.Seek(0, CFile::begin);
+            ASSERT_EQ(seq.ReadFrame(), frameBytes);
+            if (seq.m_pDualFile) seq.m_pDualFile->Seek(0, CFile::begin);
+        }
+        if (seq.m_bDual) {
+            ASSERT_EQ(seq.ReadDualFrame(), frameBytes);
+        }
+        seq.Compose();
+        Frame().m_nFrameNumber += 1;
+        SendMessage(View().GetSafeHwnd(), WM_USER, 0, 0);
+    }
+
+    TempDir m_dir;
+    std::string m_path;
+    CFile m_file;
+};
+
+TEST_P(FramePathAllocationTest, HundredFramesAllocateNothing) {
+    ASSERT_TRUE(Start({"352", "288"}));
+    OpenClip(GetParam());
+    ShowNextFrame();
+    const int32_t first = Frame().m_nFrameNumber;
+
+    counting::Start();
+    for (int i = 0; i < 100; ++i)
+        ShowNextFrame();
+    const counting::Counts counts = counting::Stop();
+
+    std::string callees;
+    for (const auto& [callee, n] : counts.programByCallee)
+        callees += "  " + std::to_string(n) + " in " + callee + "\n";
+    EXPECT_EQ(counts.program, 0u) << "by the function called:\n"
+                                  << callees << "the first one from:\n"
+                                  << counts.firstProgramStack;
+    std::printf("Qt's painting allocated %.2f times per frame\n", double(counts.toolkit) / 100);
+    RecordProperty("toolkit_allocations_in_100_frames", std::to_string(counts.toolkit));
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%04d", first + 100);
+    EXPECT_EQ(Frame().m_wndStatusBar.GetPaneText(1), shown); // every frame reached the view
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FramePathAllocationTest,
+                         ::testing::Values(Layout{"single", false, false, false},
+                                           Layout{"zoomed", true, false, false},
+                                           Layout{"delta", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,142 @@
+// Frame sizes from the command line and from the settings, from nothing to more than the engine
+// can count, and sizes the memory cannot hold.
+#include "tests/app/AppTestSupport.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+struct SizeCase {
+    const char *width, *height;
+    bool b444;
+    int32_t expectedWidth, expectedHeight;
+    bool refused; // reported as too large, the default used instead
+};
+
+// Accepted sizes are used and stored; sizes that are not positive fall back to 352x288
+// silently; sizes whose byte counts do not fit 32 bits fall back with a message.
+const SizeCase kSizes[] = {
+    {"0", "0", false, 352, 288, false},
+    {"0", "144", false, 352, 288, false},
+    {"176", "0", false, 352, 288, false},
+    {"1", "1", false, 1, 1, false},
+    {"2", "1", false, 2, 1, false},
+    {"1", "2", true, 1, 2, false},
+    {"8192", "8192", true, 8192, 8192, false},
+    {"100000", "100000", false, 352, 288, true},
+    {"2147483647", "1", false, 352, 288, true},
+    {"2147483647", "2147483647", true, 352, 288, true},
+    {"46341", "46341", false, 352, 288, true},
+};
+
+class FrameSizeCatalogueTest : public GuiTest {
+protected:
+    void ExpectSize(const SizeCase& c) {
+        EXPECT_EQ(Doc().m_seq.m_nWidth, c.expectedWidth);
+        EXPECT_EQ(Doc().m_seq.m_nHeight, c.expectedHeight);
+        EXPECT_EQ(Stored("width").toInt(), c.expectedWidth);
+        EXPECT_EQ(Stored("height").toInt(), c.expectedHeight);
+        ASSERT_TRUE(Doc().m_seq.m_pDisplayBits);
+        ASSERT_TRUE(Doc().m_seq.m_pFrame);
+        if (c.refused) {
+            ASSERT_EQ(m_messages.size(), 1u);
+            EXPECT_NE(m_messages[0].find("352x288"), std::string::npos) << m_messages[0];
+        } else {
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        }
+    }
+    int StartWithTooLittleMemory();
+};
+
+// Numbers past 32 bits: the command line reads them as the largest value (refused as too large),
+// the settings as a value of the wrong type (the default).
+const SizeCase kPast32BitsOnTheCommandLine{"99999999999", "99999999999", false, 352, 288, true};
+const SizeCase kPast32BitsInTheSettings{"99999999999", "99999999999", false, 352, 288, false};
+
+TEST_F(FrameSizeCatalogueTest, FromTheCommandLine) {
+    std::vector<SizeCase> cases(std::begin(kSizes), std::end(kSizes));
+    cases.push_back(kPast32BitsOnTheCommandLine);
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + "x" + c.height + (c.b444 ? " 4:4:4" : ""));
+        Store("enable444", c.b444 ? "1" : "0");
+        m_messages.clear();
+        ASSERT_TRUE(Start({c.width, c.height}));
+        ExpectSize(c);
+        Exit();
+    }
+}
+
+TEST_F(FrameSizeCatalogueTest, FromTheSettings) {
+    std::vector<SizeCase> cases(std::begin(kSizes), std::end(kSizes));
+    cases.push_back(kPast32BitsInTheSettings);
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + "x" + c.height + (c.b444 ? " 4:4:4" : ""));
+        Store("width", c.width);
+        Store("height", c.height);
+        Store("enable444", c.b444 ? "1" : "0");
+        m_messages.clear();
+        ASSERT_TRUE(Start());
+        ExpectSize(c);
+        Exit();
+    }
+}
+
+// A word starting with '-' is a switch, so a negative size on the command line is no size: one
+// word counts, which names a file only when it is the last word; the size comes from the
+// settings.
+TEST_F(FrameSizeCatalogueTest, ANegativeSizeOnTheCommandLineIsASwitch) {
+    Store("width", "640");
+    Store("height", "480");
+    ASSERT_TRUE(Start({"352", "-288"}));
+    EXPECT_EQ(App().m_cmdInfo.m_nParamCount, 1);
+    EXPECT_EQ(Doc().m_seq.m_nWidth, 640);
+    EXPECT_EQ(Doc().m_seq.m_nHeight, 480);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"No file name was given."});
+
+    m_messages.clear();
+    ASSERT_TRUE(Start({"-352", "288"})); // "288" alone: a file of that name
+    EXPECT_EQ(Doc().m_seq.m_nWidth, 640);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("288 was not found"), std::string::npos) << m_messages[0];
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+size_t AddressSpaceInUse() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// In a child process whose address space ends 256 MiB above what it uses: 8192x8192 in 4:4:4
+// needs 384 MiB of buffers. Exits 0 when the refusal was clean.
+int FrameSizeCatalogueTest::StartWithTooLittleMemory() {
+    Store("enable444", "1");
+    const rlimit limit{AddressSpaceInUse() + (256u << 20), RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    if (!Start({"8192", "8192"})) return 3;
+    ExpectSize({"8192", "8192", true, 352, 288, true});
+    if (!m_messages.empty() && m_messages[0].find("memory") == std::string::npos) return 4;
+    Exit();
+    return ::testing::Test::HasFailure() ? 5 : 0;
+}
+
+TEST_F(FrameSizeCatalogueTest, MemoryTooSmallForTheSizeFallsBackWithAMessage) {
+    if (kSanitized)
+        GTEST_SKIP() << "sanitizers reserve more address space than the limit this test sets";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(StartWithTooLittleMemory()), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
