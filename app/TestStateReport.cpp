@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -91,6 +92,9 @@ void DescribeModal(QString& out) {
         if (const auto* field = qobject_cast<const QLineEdit*>(child)) {
             kind = QStringLiteral("field");
             text = field->text();
+        } else if (const auto* list = qobject_cast<const QComboBox*>(child)) {
+            kind = QStringLiteral("field");
+            text = list->currentText();
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
             kind = QStringLiteral("control");
             text = button->text();
