@@ -132,9 +132,13 @@ void CTestStateReport::WriteIfChanged() {
 }
 
 QString CTestStateReport::Describe() const {
-    const QMainWindow* main = FindMainWindow();
-    if (!main || !main->isVisible() || !main->windowHandle()) return {};
     QString out;
+    // A message box may come before the window is shown: it is reported alone then.
+    const QMainWindow* main = FindMainWindow();
+    if (!main || !main->isVisible() || !main->windowHandle()) {
+        DescribeModal(out);
+        return out;
+    }
     out += QStringLiteral("window\t%1\t%2\n")
                .arg(main->windowHandle()->winId())
                .arg(Rect(QRect(main->mapToGlobal(QPoint(0, 0)), main->size())));

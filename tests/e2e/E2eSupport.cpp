@@ -342,11 +342,14 @@ int Viewer::Xdotool(std::vector<std::string> args) {
 }
 
 void Viewer::Focus() {
-    if (m_windowId == 0) WaitForWindow();
     // No window manager runs: the keyboard focus is given to the window directly, to an open
-    // dialog rather than to the window behind it.
+    // dialog rather than to the window behind it (a message box may come before the window).
     const ViewerState s = State();
-    const unsigned long target = s.modal && s.modalId != 0 ? s.modalId : m_windowId;
+    unsigned long target = s.modal ? s.modalId : 0;
+    if (target == 0) {
+        if (m_windowId == 0) WaitForWindow();
+        target = m_windowId;
+    }
     Xdotool({"windowfocus", "--sync", std::to_string(target)});
 }
 
