@@ -321,13 +321,13 @@ ViewerState Viewer::WaitFor(const std::function<bool(const ViewerState&)>& holds
         if (WaitForPid(m_pid, 0ms)) {
             ADD_FAILURE() << "the viewer ended while waiting for " << what << "; it wrote:\n"
                           << Output();
-            return state;
+            throw E2eGiveUp(what);
         }
         std::this_thread::sleep_for(20ms);
     }
     ADD_FAILURE() << "timed out waiting for " << what << "; the last state read:\n"
                   << ReadFile(m_stateFile);
-    return state;
+    throw E2eGiveUp(what);
 }
 
 ViewerState Viewer::WaitForWindow() {
@@ -419,6 +419,7 @@ void Viewer::ExpectPicture(const Image& expected, int zoom, const std::string& w
         std::this_thread::sleep_for(50ms);
     }
     ADD_FAILURE() << what << ": " << difference;
+    throw E2eGiveUp(what);
 }
 
 std::optional<int> Viewer::WaitForExit(std::chrono::milliseconds limit) {

@@ -2,6 +2,8 @@
 // can count, and sizes the memory cannot hold.
 #include "tests/app/AppTestSupport.h"
 
+#include <QThreadPool>
+
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -123,6 +125,9 @@ size_t AddressSpaceInUse() {
 // needs 384 MiB of buffers. Exits 0 when the refusal was clean.
 int FrameSizeCatalogueTest::StartWithTooLittleMemory() {
     Store("enable444", "1");
+    // Qt paints large areas on its pool threads and waits for them; a thread that cannot be made
+    // for want of address space would leave the paint waiting for ever. Small stacks leave room.
+    QThreadPool::globalInstance()->setStackSize(256 * 1024);
     const rlimit limit{AddressSpaceInUse() + (256u << 20), RLIM_INFINITY};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
     if (!Start({"8192", "8192"})) return 3;
