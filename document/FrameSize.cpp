@@ -2,7 +2,6 @@
 // stopped, geometry and display rebuilt, the window fitted, every open file back at frame 1.
 #include "document/OstrandDoc.h"
 
-#include "document/PendingCalls.h"
 #include "platform/AfxMessageBox.h"
 #include "window/MainFrameState.h"
 #include "window/ScrollBarReset.h"
@@ -21,7 +20,7 @@ BOOL GeometryIs444(const CVidSeq& seq) {
 } // namespace
 
 void COstrandDoc::ApplyFrameSize() {
-    CallStopPlayback(*this);
+    StopPlayback();
 
     const BOOL was444 = GeometryIs444(m_seq);
     try {
