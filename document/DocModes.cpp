@@ -5,7 +5,6 @@
 #include "dialogs/CCustomsizeDialog.h"
 #include "dialogs/CDeltascaleDialog.h"
 #include "dialogs/CFramerateDialog.h"
-#include "document/PendingCalls.h"
 #include "platform/CCmdUI.h"
 #include "platform/CNumbers.h"
 #include "resources/Resource.h"
@@ -67,7 +66,7 @@ template <UINT nID> void ChoosePreset(COstrandDoc& doc) {
     // Also when the size is already in force: the user gets playback stopped and frame 1 again.
     doc.m_seq.m_nReqWidth = preset.width;
     doc.m_seq.m_nReqHeight = preset.height;
-    CallApplyFrameSize(doc);
+    doc.ApplyFrameSize();
 }
 
 // Presets are always enabled; only their check marks follow the requested size.
@@ -115,9 +114,9 @@ void COstrandDoc::OnSeqDeltaScale() {
 void COstrandDoc::OnSeqEnable444() {
     // The playback thread's composition reads the chroma format: it ends before the flag moves.
     // The reconfiguration would stop it too, but only after the flag had changed under it.
-    CallStopPlayback(*this);
+    StopPlayback();
     m_seq.m_b444 = Toggled(m_seq.m_b444);
-    CallApplyFrameSize(*this);
+    ApplyFrameSize();
     // A refused geometry leaves the previous chroma format in force: that is what is stored.
     WriteSetting("enable444", m_seq.m_b444 ? 1 : 0);
 }
@@ -163,7 +162,7 @@ void COstrandDoc::OnSizeCustom() {
     if (dialog.DoModal() != IDOK) return;
     m_seq.m_nReqWidth = dialog.m_nCustomWidth;
     m_seq.m_nReqHeight = dialog.m_nCustomHeight;
-    CallApplyFrameSize(*this);
+    ApplyFrameSize();
 }
 
 void COstrandDoc::OnUpdateSeqLoop(CCmdUI* pCmdUI) {

@@ -2,11 +2,9 @@
 // stopped, geometry and display rebuilt, the window fitted, every open file back at frame 1.
 #include "document/OstrandDoc.h"
 
-#include "app/OstrandApp.h"
-#include "document/PendingCalls.h"
 #include "platform/AfxMessageBox.h"
 #include "window/MainFrameState.h"
-#include "window/ViewScrollBars.h"
+#include "window/ScrollBarReset.h"
 
 #include <string>
 
@@ -22,7 +20,7 @@ BOOL GeometryIs444(const CVidSeq& seq) {
 } // namespace
 
 void COstrandDoc::ApplyFrameSize() {
-    CallStopPlayback(*this);
+    StopPlayback();
 
     const BOOL was444 = GeometryIs444(m_seq);
     try {
@@ -35,6 +33,10 @@ void COstrandDoc::ApplyFrameSize() {
             m_seq.m_nReqHeight = m_seq.m_nHeight;
             m_seq.m_b444 = was444;
         }
+        // A second picture that found no room: reads, playback and composition go on with the
+        // one picture the display holds.
+        if (m_seq.m_bDual && m_seq.m_bih.biWidth < 2 * int64_t{m_seq.m_nWidth})
+            m_seq.m_bDual = FALSE;
         AfxMessageBox(std::string(e.what()) + " The viewer keeps " +
                           std::to_string(m_seq.m_nWidth) + "x" + std::to_string(m_seq.m_nHeight) +
                           ".",

@@ -1,7 +1,6 @@
 #include "document/OstrandDoc.h"
 
 #include "app/OstrandApp.h"
-#include "document/PendingCalls.h"
 #include "engine/FrameGeometry.h"
 #include "platform/AfxMessageBox.h"
 #include "platform/CFrameWnd.h"
@@ -23,7 +22,7 @@ constexpr double kDefaultFrameRate = 30.0;
 } // namespace
 
 COstrandDoc::~COstrandDoc() {
-    CallStopPlayback(*this);
+    StopPlayback();
     if (m_seq.m_pFile) {
         CFile* file = m_seq.m_pFile;
         m_seq.m_pFile = nullptr;
@@ -149,11 +148,11 @@ void COstrandDoc::OpenCommandLineFiles(const COstrandCommandLineInfo& info) {
     if (info.m_nParamCount >= 4 || info.m_nParamCount == 1)
         RunCommandReportingErrors([&] { OnOpenDocument(info.m_strParamFile1); });
     if (info.m_nParamCount >= 5)
-        RunCommandReportingErrors([&] { CallOpenDualFile(*this, info.m_strParamFile2); });
+        RunCommandReportingErrors([&] { OpenDualFile(info.m_strParamFile2); });
 }
 
 void COstrandDoc::OnCloseDocument() {
-    CallStopPlayback(*this);
+    StopPlayback();
     if (m_seq.m_pFile) {
         CFile* file = m_seq.m_pFile;
         m_seq.m_pFile = nullptr;

@@ -2,7 +2,6 @@
 // file shown to its right, which the document opens and owns itself.
 #include "document/OstrandDoc.h"
 
-#include "document/PendingCalls.h"
 #include "files/DocFilesTesting.h"
 #include "platform/AfxMessageBox.h"
 #include "platform/CCmdUI.h"
@@ -61,7 +60,7 @@ BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
         return FALSE;
     }
 
-    CallStopPlayback(*this);
+    StopPlayback();
     try {
         m_seq.ApplyGeometry();
     } catch (const CGeometryException& e) {
@@ -82,7 +81,7 @@ BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
 
     CMainFrameState* state = GetFrameState();
     if (state) state->m_strCaption = file->GetFileName();
-    CallFitFrameToPicture(*this);
+    FitFrameToPicture();
     m_seq.ReadFrame(); // a file shorter than a frame shows what it has, black for the rest
     if (state) {
         state->m_nFrameNumber = 1;
@@ -103,7 +102,7 @@ BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
 void COstrandDoc::OpenDualFile(const std::string& path) {
     // The playback thread reads the dual file and composes by m_bDual: neither may change under
     // it.
-    CallStopPlayback(*this);
+    StopPlayback();
     if (!m_seq.m_pFile) return;
 
     const bool wasDual = m_seq.m_bDual != FALSE;
@@ -119,7 +118,7 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
         // at once rather than showing a closed file's last frame until the next size change.
         if (state) state->m_strCaption = m_seq.m_pFile->GetFileName();
         if (frame) frame->OnUpdateFrameTitle(FALSE);
-        CallApplyFrameSize(*this);
+        ApplyFrameSize();
         return;
     }
 
@@ -130,7 +129,13 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
             m_seq.m_pFile->GetFileName() + kDualSeparator + m_seq.m_pDualFile->GetFileName();
     if (frame) frame->OnUpdateFrameTitle(FALSE);
     // Rebuilds the display for two pictures, fits the window and restarts both files at frame 1.
-    CallApplyFrameSize(*this);
+    ApplyFrameSize();
+    if (m_seq.m_bDual) return;
+    // The display found no room for a second picture (the size change reported why): the dual
+    // file goes, and the caption names the one sequence shown.
+    CloseDualFile(m_seq);
+    if (state) state->m_strCaption = m_seq.m_pFile->GetFileName();
+    if (frame) frame->OnUpdateFrameTitle(FALSE);
 }
 
 void COstrandDoc::OnFileDualOpen() {

@@ -6,8 +6,7 @@
 #include "files/DropTarget.h"
 #include "platform/CommandGuard.h"
 #include "window/OstrandView.h"
-
-#include <QScrollBar>
+#include "window/ScrollArithmetic.h"
 
 void CMainFrame::OnDropFiles(const CDropFiles& drop) {
     auto* doc = dynamic_cast<COstrandDoc*>(GetActiveDocument());
@@ -19,7 +18,7 @@ void CMainFrame::OnDropFiles(const CDropFiles& drop) {
     CRect client;
     GetClientRect(&client);
     const int picture = seq.m_nWidth * (seq.m_bZoom ? 2 : 1);
-    const int scrollPos = m_pView ? m_pView->horizontalScrollBar()->value() : 0;
+    const int scrollPos = m_pView ? m_pView->GetScrollPos(SB_HORZ) : 0;
     const int threshold = DropThreshold(client.Width(), picture, seq.m_bDualScroll, scrollPos);
     if (!DropOpensDual(drop.point.x, threshold)) {
         DefaultDropFiles(drop);

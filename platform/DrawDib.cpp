@@ -74,7 +74,8 @@ void ExpandScalar(const uint8_t* source, int count, int zoom, uint32_t* out) {
 #define OSTRAND_SSSE3 __attribute__((target("ssse3")))
 
 // Sixteen pixels at a time from three whole 16-byte loads, so nothing past the row is read.
-OSTRAND_SSSE3 int ExpandSsse3(const uint8_t* source, int count, int zoom, uint32_t* out) {
+OSTRAND_SSSE3 int ExpandSsse3(const uint8_t* source, int count, int zoom, uint32_t* out,
+                              const uint8_t* next) {
     const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
     const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i lowPair = _mm_setr_epi8(0, 1, 2, -1, 0, 1, 2, -1, 3, 4, 5, -1, 3, 4, 5, -1);
@@ -82,6 +83,7 @@ OSTRAND_SSSE3 int ExpandSsse3(const uint8_t* source, int count, int zoom, uint32
     auto* to = reinterpret_cast<__m128i*>(out);
     int done = 0;
     for (; done + 16 <= count; done += 16, source += 48) {
+        if (next) _mm_prefetch(reinterpret_cast<const char*>(next + 3 * done), _MM_HINT_T0);
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 32));
@@ -108,12 +110,15 @@ bool HasSsse3() {
 
 } // namespace
 
-void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out) {
+void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out,
+                  const uint8_t* nextRow) {
     if (count <= 0 || zoom <= 0) return;
     int done = 0;
 #if defined(__x86_64__) || defined(__i386__)
     static const bool ssse3 = HasSsse3();
-    if (ssse3 && zoom <= 2) done = ExpandSsse3(source, count, zoom, out);
+    if (ssse3 && zoom <= 2) done = ExpandSsse3(source, count, zoom, out, nextRow);
+#else
+    (void)nextRow;
 #endif
     ExpandScalar(source + 3 * done, count - done, zoom, out + ptrdiff_t(done) * zoom);
 }

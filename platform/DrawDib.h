@@ -42,5 +42,8 @@ bool DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst
 // Widens `count` pixels of a 24-bit row (blue, green, red) to 32-bit pixels holding blue, green,
 // red and 255 in that byte order (0xFFRRGGBB as a native little-endian word, the layout of the
 // window system's backing store), writing each pixel `zoom` times side by side. Reads exactly
-// 3 * count bytes and writes count * zoom words.
-void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out);
+// 3 * count bytes and writes count * zoom words. `nextRow`, when given, is the row to be widened
+// next (3 * count bytes as well): it is fetched into the cache meanwhile, since the rows of a
+// bottom-up bitmap are read against the direction the processor's prefetcher follows.
+void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out,
+                  const uint8_t* nextRow = nullptr);

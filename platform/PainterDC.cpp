@@ -68,7 +68,9 @@ void CPainterDC::StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits,
             }
             // The first row in memory is the bottom row on the screen.
             const int64_t memoryRow = header.biHeight - 1 - (ySrc + y / zy);
-            ExpandDibRow(bits + memoryRow * pitch + 3 * int64_t{xSrc}, dxSrc, zx, out);
+            const uint8_t* row = bits + memoryRow * pitch + 3 * int64_t{xSrc};
+            const bool last = y / zy + 1 == dySrc;
+            ExpandDibRow(row, dxSrc, zx, out, last ? nullptr : row - pitch);
         }
         m_painter->drawImage(at + QPoint(0, top), m_bandImage, QRect(0, 0, width, rows));
     }

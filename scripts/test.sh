@@ -33,7 +33,7 @@ tsan=${OSTRAND_TSAN_BUILD_DIR:-$build-tsan}
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DOSTRAND_SANITIZER=thread >/dev/null
 cmake --build "$tsan" --parallel "$(nproc)" --target ostrand_playback_tests ostrand_doc_playback_tests \
-    ostrand_modes_playback_tests ostrand_reliability_playback_tests
+    ostrand_modes_playback_tests ostrand_window_playback_tests ostrand_reliability_playback_tests
 stage_done "ThreadSanitizer build"
 (
     cd "$tsan"

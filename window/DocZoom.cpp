@@ -5,7 +5,7 @@
 #include "platform/CCmdUI.h"
 #include "platform/CFrameWnd.h"
 #include "window/OstrandView.h"
-#include "window/ViewScrollBars.h"
+#include "window/ScrollBarReset.h"
 #include "window/WindowFit.h"
 
 namespace {
@@ -20,8 +20,8 @@ void FitFrame(CFrameWnd& frame, const CVidSeq& seq, int32_t extraWidth) {
         measures.viewClient.Width() + (seq.m_bVScroll ? measures.vScrollWidth : 0),
         measures.viewClient.Height() + (seq.m_bHScroll ? measures.hScrollHeight : 0)};
     const int64_t z = seq.m_bZoom ? 2 : 1, d = seq.m_bDual ? 2 : 1;
-    const CSize size = FitFrameWithRoom(measures, viewClient, d * z * seq.m_nWidth,
-                                        z * seq.m_nHeight, extraWidth);
+    const CSize size =
+        FitFrameWithRoom(measures, viewClient, d * z * seq.m_nWidth, z * seq.m_nHeight, extraWidth);
     frame.MoveWindow(measures.frame.left, measures.frame.top, size.cx, size.cy, TRUE);
 }
 

@@ -12,7 +12,6 @@
 #include "resources/Strings.h"
 #include "resources/ToolbarImages.h"
 #include "window/OstrandView.h"
-#include "window/PendingCalls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -502,5 +501,5 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     const int menuHeight = menu && !menu->isHidden() ? menu->height() : 0;
     drop.point = CPoint{at.x(), at.y() - menuHeight};
     drop.bInClient = rect().contains(at) && at.y() >= menuHeight;
-    CallOnDropFiles(*this, drop);
+    OnDropFiles(drop);
 }

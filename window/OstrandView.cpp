@@ -1,7 +1,6 @@
 #include "window/OstrandView.h"
 
 #include "document/OstrandDoc.h"
-#include "document/PendingCalls.h"
 #include "platform/AfxMessageBox.h"
 #include "platform/CControlBar.h"
 #include "platform/CFrameWnd.h"
@@ -111,7 +110,7 @@ LRESULT COstrandView::OnRedrawPicture(WPARAM, LPARAM) {
 }
 
 LRESULT COstrandView::OnPlaybackEnded(WPARAM, LPARAM) {
-    if (COstrandDoc* doc = GetDocument()) CallPlaybackEnded(*doc);
+    if (COstrandDoc* doc = GetDocument()) doc->PlaybackEnded();
     return 0;
 }
 

@@ -174,12 +174,15 @@ TEST_F(FrameSizeTest, ASizeTheEngineRefusesChangesNothing) {
     struct Case {
         int32_t width, height;
         bool stored444, request444;
+        bool dualRequested = false;
     };
     const Case cases[] = {
         {100000, 100000, false, false},
         {2147483647, 2, false, false},
         {100000, 100000, false, true}, // the 4:4:4 toggle goes back too
         {100000, 100000, true, false},
+        // A dual pair that finds no room stays one picture.
+        {100000, 100000, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -195,6 +198,7 @@ TEST_F(FrameSizeTest, ASizeTheEngineRefusesChangesNothing) {
 
         RequestSize(c.width, c.height);
         seq.m_b444 = c.request444 ? TRUE : FALSE;
+        seq.m_bDual = c.dualRequested ? TRUE : FALSE;
         Doc().ApplyFrameSize();
         ASSERT_EQ(m_messages.size(), 1u);
         EXPECT_NE(m_messages[0].find("too large"), std::string::npos) << m_messages[0];
@@ -202,6 +206,7 @@ TEST_F(FrameSizeTest, ASizeTheEngineRefusesChangesNothing) {
         EXPECT_EQ(seq.m_nReqWidth, 176);
         EXPECT_EQ(seq.m_nReqHeight, 144);
         EXPECT_EQ(seq.m_b444, c.stored444 ? TRUE : FALSE);
+        EXPECT_FALSE(seq.m_bDual);
         EXPECT_EQ(seq.m_nWidth, 176);
         EXPECT_EQ(seq.m_nFrameBytes, frameBytes);
         EXPECT_EQ(seq.m_pDisplayBits.get(), bits);

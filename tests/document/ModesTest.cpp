@@ -69,30 +69,16 @@ protected:
         return m_dir.Write(name, bytes);
     }
 
-    // The document as an open file leaves it: frame 1 read and composed, ready.
+    // Opened as the File menu opens it: frame 1 read and composed, the document ready.
     void OpenPrimary(Samples s) {
-        CVidSeq& seq = Doc().m_seq;
-        auto file = std::make_unique<CFile>();
-        ASSERT_TRUE(file->Open(WriteSequence("primary.yuv", s), CFile::kSequenceOpenFlags));
-        seq.m_pFile = file.release();
-        seq.ApplyGeometry();
-        seq.ReadFrame();
-        seq.Compose();
-        seq.m_bReady = TRUE;
+        ASSERT_TRUE(Doc().OnOpenDocument(WriteSequence("primary.yuv", s)));
+        ASSERT_NE(Doc().m_seq.m_pFile, nullptr);
     }
 
-    // The pair as a dual open leaves it: both first frames read and composed side by side.
+    // Opened as Dual Open opens it: both first frames composed side by side.
     void OpenDual(Samples s) {
-        CVidSeq& seq = Doc().m_seq;
-        auto file = std::make_unique<CFile>();
-        ASSERT_TRUE(file->Open(WriteSequence("dual.yuv", s), CFile::kSequenceOpenFlags));
-        seq.m_pDualFile = std::move(file);
-        seq.m_bDual = TRUE;
-        seq.ApplyGeometry();
-        seq.m_pFile->Seek(0, CFile::begin);
-        seq.ReadFrame();
-        seq.ReadDualFrame();
-        seq.Compose();
+        Doc().OpenDualFile(WriteSequence("dual.yuv", s));
+        ASSERT_TRUE(Doc().m_seq.m_bDual);
     }
 
     // Bytes blue, green, red of the pixel at column x of the top row; x from kWidth on is the

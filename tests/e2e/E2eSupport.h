@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
     int CentreX() const { return x + width / 2; }
     int CentreY() const { return y + height / 2; }
+};
+
+// Thrown once a failure has been reported and the rest of the test could only wait in vain: the
+// test ends there, and its viewer and X server are stopped.
+class E2eGiveUp : public std::runtime_error {
+public:
+    explicit E2eGiveUp(const std::string& what) : std::runtime_error("gave up at: " + what) {}
 };
 
 // A named widget of the report: a menu title, an item of the open menu, a toolbar button.
@@ -96,8 +104,8 @@ public:
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
 
-    // The state once `holds` is true of it; fails the test (and returns the last state) on
-    // timing out.
+    // The state once `holds` is true of it; fails the test and ends it (E2eGiveUp) on timing
+    // out or when the viewer ends.
     ViewerState WaitFor(const std::function<bool(const ViewerState&)>& holds,
                         const std::string& what, std::chrono::milliseconds limit = kWaitLimit);
     ViewerState WaitForWindow();
@@ -114,11 +122,9 @@ public:
 
     Image Screenshot();
     // Waits until the picture at the view's outer corner plus the margin equals `expected`
-    // (doubled when `zoom` is 2); fails the test with the first difference otherwise. The whole
-    // picture must be in sight, or with `Visible::Part` the part the view's client area shows.
-    enum class Visible { Whole, Part };
-    void ExpectPicture(const Image& expected, int zoom, const std::string& what,
-                       Visible visible = Visible::Whole);
+    // (doubled when `zoom` is 2), the whole of it inside the view's client area; fails and ends
+    // the test with the first difference otherwise.
+    void ExpectPicture(const Image& expected, int zoom, const std::string& what);
 
     // Waits for the process to end by itself and returns its exit status, or nullopt on timeout.
     std::optional<int> WaitForExit(std::chrono::milliseconds limit = kWaitLimit);
@@ -136,6 +142,5 @@ private:
 };
 
 // First difference between the screen's picture at (x0, y0) and `expected` scaled by `zoom`, or
-// empty when they are equal. Only the part inside `clip` is compared.
-std::string PictureDifference(const Image& screen, int x0, int y0, const Image& expected, int zoom,
-                              const Rect& clip);
+// empty when they are equal.
+std::string PictureDifference(const Image& screen, int x0, int y0, const Image& expected, int zoom);

@@ -11,10 +11,7 @@ TEST_F(ViewerWindow, StartsWithTheStartupPictureAtTheMarginAndQuitsOnQ) {
     const ViewerState s = viewer.WaitForWindow();
     EXPECT_EQ(s.title, "ostrand");
     EXPECT_EQ(s.panes, (std::vector<std::string>{"Frame:", "0001", "fps:", "000.00", "Ready"}));
-    // The first fit leaves no room for the right and bottom margins on a window without side
-    // borders: what the view shows of the picture must be exact.
-    viewer.ExpectPicture(EnginePicture({kWidth, kHeight}), 1, "the start-up picture",
-                         Viewer::Visible::Part);
+    viewer.ExpectPicture(EnginePicture({kWidth, kHeight}), 1, "the start-up picture");
 
     viewer.Key("q");
     EXPECT_EQ(viewer.WaitForExit(), std::optional<int>(0)) << viewer.Output();
@@ -31,8 +28,7 @@ TEST_F(ViewerWindow, ADoubledScreenShowsThePictureAtItsTruePixelSizeWithLargerTe
     Viewer scaled(m_server, m_dir, {"176", "144", "25"}, {{"QT_SCALE_FACTOR", "2"}});
     const ViewerState s = scaled.WaitForWindow();
     // One frame pixel is one screen pixel: a doubled or smoothed picture does not match.
-    scaled.ExpectPicture(EnginePicture({kWidth, kHeight}), 1, "the start-up picture at 1:1",
-                         Viewer::Visible::Part);
+    scaled.ExpectPicture(EnginePicture({kWidth, kHeight}), 1, "the start-up picture at 1:1");
     ASSERT_NE(s.Menu("&File"), nullptr);
     EXPECT_GE(s.Menu("&File")->rect.height * 2, plainMenuHeight * 3)
         << "the menu's text follows the scale factor";

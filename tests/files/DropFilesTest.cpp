@@ -2,13 +2,13 @@
 #include "SequenceFixture.h"
 
 #include "platform/CRecentFileList.h"
+#include "window/ScrollArithmetic.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QUrl>
 
 #include <string>
@@ -28,13 +28,13 @@ protected:
             ASSERT_TRUE(Start({"352", "2", "25", a.c_str(), b.c_str()}));
         else
             ASSERT_TRUE(Start({"352", "2", "25", a.c_str()}));
-        SettleDualDisplay();
     }
 
     std::string File(const std::string& name) const { return Sequence(name, 2, 0, 50, kBytes); }
 
     void SetClientWidth(int width) {
         Frame().resize(width, Frame().height());
+        QCoreApplication::processEvents(); // the view's scroll bars follow its new size
         CRect client;
         Frame().GetClientRect(&client);
         ASSERT_EQ(client.Width(), width);
@@ -101,15 +101,14 @@ TEST_F(DropFilesTest, ThresholdDecidesBetweenPrimaryAndDual) {
         Doc().m_seq.m_bDualScroll = c.dualScroll;
         Doc().m_seq.m_bZoom = c.zoom;
         SetClientWidth(c.clientWidth);
-        View().horizontalScrollBar()->setRange(0, 400);
-        View().horizontalScrollBar()->setValue(c.scroll);
+        if (c.scroll > 0) View().OnHScroll(SB_THUMBPOSITION, c.scroll);
+        ASSERT_EQ(View().GetScrollPos(SB_HORZ), c.scroll);
         const std::string dropped = File("drop" + std::to_string(++n) + ".yuv");
         const std::string primary = PrimaryPath(), dual = DualPath();
         Drop(Local({dropped}), c.x);
         EXPECT_EQ(PrimaryPath(), c.dual ? primary : dropped);
         EXPECT_EQ(DualPath(), c.dual ? dropped : dual);
         EXPECT_TRUE(Doc().m_seq.m_bDual);
-        SettleDualDisplay();
     }
     EXPECT_TRUE(m_messages.empty());
 }

@@ -4,6 +4,9 @@
 #include "dialogs/DialogIds.h"
 #include "resources/Resource.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include <vector>
 
 namespace {
@@ -16,7 +19,6 @@ protected:
             StartSmall({primary.c_str()});
         else
             StartSmall({primary.c_str(), dual.c_str()});
-        SettleDualDisplay();
         ASSERT_NE(Doc().m_seq.m_pFile, nullptr);
     }
 
@@ -173,7 +175,17 @@ TEST_F(NavigationTest, GoToStartsFromTheLastAcceptedNumber) {
 
 TEST_F(NavigationTest, SequenceWithoutAWholeFrameStaysPut) {
     Open(Sequence("tiny.yuv", 0, 100));
-    // No dialog may open: a Go to that could only be cancelled is not offered.
+    // No dialog may open: a Go to that could only be cancelled is not offered. Should one open,
+    // it is cancelled so that the test fails instead of waiting.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* dialog = dynamic_cast<CDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "a dialog opened";
+            dialog->EndDialog(IDCANCEL);
+        }
+    });
+    guard.start(0);
     for (UINT nID : {ID_SEQ_END, ID_SEQ_GOTO, ID_SEQ_STEPFWD, ID_SEQ_STEPBACK}) {
         SCOPED_TRACE(nID);
         Run(nID);

@@ -2,8 +2,17 @@
 #include "SequenceFixture.h"
 
 #include "files/DocFilesTesting.h"
+#include "platform/AfxIds.h"
 #include "platform/CRecentFileList.h"
 #include "resources/Resource.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -55,7 +64,6 @@ TEST_F(SequenceFilesTest, NewPrimaryKeepsTheDualFileAndRestartsBothAtFrameOne) {
     const std::string b = Sequence("b.yuv", 4, 0, 100);
     const std::string c = Sequence("c.yuv", 4, 0, 50);
     StartSmall({a.c_str(), b.c_str()});
-    SettleDualDisplay();
     EXPECT_EQ(Caption(), "a.yuv  /  b.yuv");
     const CFile* dual = Doc().m_seq.m_pDualFile.get();
     Frame().OnCommand(ID_SEQ_STEPFWD);
@@ -139,6 +147,16 @@ TEST_F(SequenceFilesTest, RecentFilesRecordWhatTheFrameworkOpenedNotTheCommandLi
     ASSERT_EQ(App().GetRecentFileList()->GetCount(), 1);
     EXPECT_EQ((*App().GetRecentFileList())[0], b);
     EXPECT_EQ(Doc().GetPathName(), b);
+
+    // A recent entry opens the sequence again at frame 1, and moves to the top.
+    ASSERT_TRUE(OpenThroughFramework(a));
+    Frame().OnCommand(ID_SEQ_END);
+    App().OnOpenRecentFile(ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(Doc().m_seq.m_pFile->GetFilePath(), b);
+    EXPECT_EQ(FrameNumber(), 1);
+    EXPECT_EQ(Title(), "b.yuv");
+    EXPECT_EQ((*App().GetRecentFileList())[0], b);
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(SequenceFilesTest, CommandLineOpensTwoFilesSideBySide) {
@@ -192,7 +210,6 @@ TEST_F(SequenceFilesTest, DualOpenCancelledChangesNothing) {
     const std::string a = Sequence("a.yuv", 3);
     const std::string b = Sequence("b.yuv", 3, 0, 100);
     StartSmall({a.c_str(), b.c_str()});
-    SettleDualDisplay();
     Frame().OnCommand(ID_SEQ_STEPFWD);
     const CFile* dual = Doc().m_seq.m_pDualFile.get();
 
@@ -210,7 +227,8 @@ TEST_F(SequenceFilesTest, DualOpenFailingEndsDualViewing) {
     const std::string a = Sequence("a.yuv", 3);
     const std::string b = Sequence("b.yuv", 3, 0, 100);
     StartSmall({a.c_str(), b.c_str()});
-    SettleDualDisplay();
+    ASSERT_EQ(Doc().m_seq.m_bih.biWidth, 32);
+    Frame().OnCommand(ID_SEQ_STEPFWD);
 
     AnswerFileDialog(m_dir.File("missing.yuv"));
     Frame().OnCommand(ID_FILE_DUALOPEN);
@@ -218,9 +236,13 @@ TEST_F(SequenceFilesTest, DualOpenFailingEndsDualViewing) {
     EXPECT_FALSE(Doc().m_seq.m_bDual);
     EXPECT_EQ(Doc().m_seq.m_pDualFile, nullptr);
     EXPECT_NE(Doc().m_seq.m_pFile, nullptr);
-    // The closed file's name leaves the caption.
+    // The closed file's name leaves the caption, and the display is one picture wide at once,
+    // showing frame 1 again.
     EXPECT_EQ(Caption(), "a.yuv");
     EXPECT_EQ(Title(), "a.yuv");
+    EXPECT_EQ(Doc().m_seq.m_bih.biWidth, 16);
+    EXPECT_EQ(FrameNumber(), 1);
+    EXPECT_EQ(PrimaryPosition(), uint64_t(kFrameBytes));
     EXPECT_TRUE(Enabled(ID_FILE_DUALOPEN));
 }
 
@@ -237,6 +259,87 @@ TEST_F(SequenceFilesTest, DualOpenFailingWithOneSequenceKeepsItsPlace) {
     EXPECT_EQ(PrimaryPosition(), uint64_t(2 * kFrameBytes));
     EXPECT_EQ(PrimaryByte(), 2);
     EXPECT_EQ(Caption(), "a.yuv");
+}
+
+TEST_F(SequenceFilesTest, FailedPrimaryOpensLeavePlaybackRunning) {
+    const std::string a = Sequence("a.yuv", 4);
+    const std::string c = Sequence("c.yuv", 4, 0, 50);
+    StartSmall({a.c_str()});
+    Frame().OnCommand(ID_SEQ_PLAY);
+    ASSERT_TRUE(Doc().m_seq.m_bPlaying);
+
+    EXPECT_EQ(App().OpenDocumentFile(m_dir.File("missing.yuv")), nullptr);
+    EXPECT_TRUE(Doc().m_seq.m_bPlaying);
+    FailNextPrimaryReopenForTesting();
+    EXPECT_EQ(App().OpenDocumentFile(c), nullptr);
+    EXPECT_TRUE(Doc().m_seq.m_bPlaying);
+    EXPECT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(Doc().m_seq.m_pFile->GetFilePath(), a);
+    EXPECT_TRUE(PumpUntil([&] { return FrameNumber() >= 3; }));
+
+    Frame().OnCommand(ID_SEQ_STOP);
+    EXPECT_FALSE(Doc().m_seq.m_bPlaying);
+}
+
+TEST_F(SequenceFilesTest, DualOpenWhilePlayingStopsAndShowsFrameOneOfBoth) {
+    const std::string a = Sequence("a.yuv", 6);
+    const std::string b = Sequence("b.yuv", 6, 0, 100);
+    StartSmall({a.c_str()});
+    Frame().OnCommand(ID_SEQ_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return FrameNumber() >= 3; }));
+
+    AnswerFileDialog(b);
+    Frame().OnCommand(ID_FILE_DUALOPEN);
+    EXPECT_FALSE(Doc().m_seq.m_bPlaying);
+    EXPECT_TRUE(Doc().m_seq.m_bReady);
+    EXPECT_EQ(Doc().m_seq.m_pThread, nullptr);
+    EXPECT_EQ(FrameNumber(), 1);
+    EXPECT_EQ(PrimaryPosition(), uint64_t(kFrameBytes));
+    EXPECT_EQ(DualPosition(), uint64_t(kFrameBytes));
+    EXPECT_EQ(PrimaryByte(), 1);
+    EXPECT_EQ(DualByte(), 101);
+    EXPECT_EQ(Doc().m_seq.m_bih.biWidth, 32);
+    EXPECT_EQ(Title(), "a.yuv  /  b.yuv");
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+size_t AddressSpaceInUse() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// A dual open whose display finds no memory for two pictures: the size change reports it, and
+// the dual file goes with it, so the caption names only the picture shown. Run in a child whose
+// address space ends 24 MiB above what one 2048x2048 picture needs; two need 36 MiB more.
+TEST_F(SequenceFilesTest, DualOpenWithoutRoomForTwoPicturesClosesTheDualFile) {
+    if (kSanitized)
+        GTEST_SKIP() << "sanitizers reserve more address space than the limit this test sets";
+    const std::string a = Sequence("a.yuv", 0, 100);
+    const std::string b = Sequence("b.yuv", 0, 100);
+    const auto openDualWithTooLittleMemory = [&]() -> int {
+        QThreadPool::globalInstance()->setStackSize(256 * 1024);
+        if (!Start({"2048", "2048", "25", a.c_str()})) return 2;
+        const rlimit limit{AddressSpaceInUse() + (24u << 20), RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+        Doc().OpenDualFile(b);
+        const CVidSeq& seq = Doc().m_seq;
+        if (seq.m_bDual || seq.m_pDualFile) return 4;
+        if (Caption() != "a.yuv" || Title() != "a.yuv") return 5;
+        if (m_messages.size() != 1 || m_messages[0].find("2048x2048") == std::string::npos)
+            return 6;
+        return 0;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(openDualWithTooLittleMemory()), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <chrono>
 #include <vector>
 
 void SequenceFixture::StartSmall(std::initializer_list<const char*> files) {
@@ -43,18 +44,6 @@ bool SequenceFixture::OpenThroughFramework(const std::string& path) {
     return Doc().m_seq.m_pFile && Doc().m_seq.m_pFile->GetFilePath() == path;
 }
 
-void SequenceFixture::SettleDualDisplay() {
-    CVidSeq& seq = Doc().m_seq;
-    if (!seq.m_bDual || seq.m_bih.biWidth >= 2 * seq.m_nWidth) return;
-    seq.ApplyGeometry();
-    seq.m_pFile->Seek(0, CFile::begin);
-    seq.ReadFrame();
-    seq.m_pDualFile->Seek(0, CFile::begin);
-    seq.ReadDualFrame();
-    Frame().m_nFrameNumber = 1;
-    seq.Compose();
-}
-
 std::string SequenceFixture::FramePane() const {
     const CStatusBar& bar = Frame().m_wndStatusBar;
     return bar.GetPaneText(bar.CommandToIndex(ID_INDICATOR_FRAME));
@@ -65,6 +54,15 @@ bool SequenceFixture::Enabled(UINT nID) {
         Frame().UpdateMenu(menu);
     Frame().UpdateControlBars();
     return Frame().GetCommandAction(nID)->isEnabled();
+}
+
+bool SequenceFixture::PumpUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 void SequenceFixture::WhenDialogOpens(std::function<void(CDialog&)> script) {

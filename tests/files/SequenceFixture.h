@@ -27,10 +27,6 @@ protected:
     // Opens `path` as the framework does for File Open and the recent files.
     bool OpenThroughFramework(const std::string& path);
 
-    // Dual viewing needs the display rebuilt for two pictures, as the frame-size change does
-    // after a dual open. Where that change does not yet rebuild it, this does the same here.
-    void SettleDualDisplay();
-
     // The first byte of the frame in each buffer, which names the frame shown.
     int PrimaryByte() const { return Doc().m_seq.m_pFrame[0]; }
     int DualByte() const { return Doc().m_seq.m_pDualFrame[0]; }
@@ -42,6 +38,9 @@ protected:
     // The frame pane of the status bar, which every redraw request refreshes.
     std::string FramePane() const;
     bool Enabled(UINT nID);
+
+    // Serves the event loop until `done` holds; false after a generous limit.
+    static bool PumpUntil(const std::function<bool()>& done);
 
     // Runs `script` on the dialog the next command opens; a dialog left open is cancelled.
     void WhenDialogOpens(std::function<void(CDialog&)> script);

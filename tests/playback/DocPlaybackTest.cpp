@@ -236,23 +236,31 @@ TEST_F(DocPlaybackTest, ClosingWhilePlayingStopsBeforeTheFileIsReleased) {
 // and deleted, and leaves nothing for the outer request to wait on or use. A Play from inside
 // the wait is stopped by the outer request too.
 TEST_F(DocPlaybackTest, StopRequestsNestedInsideTheWaitAllReturnWithTheThreadGone) {
+    using Request = void (*)(CMainFrame & frame, COstrandDoc & doc, const std::string& path);
     const struct {
         const char* name;
-        void (*request)(CMainFrame& frame, COstrandDoc& doc);
+        Request request;
         bool playingAfter;
     } cases[] = {
         {"a second Stop click",
-         [](CMainFrame& frame, COstrandDoc&) { frame.OnCommand(ID_SEQ_STOP); }, false},
-        {"a stop as a drop or a dual open makes it",
-         [](CMainFrame&, COstrandDoc& doc) { doc.StopPlayback(); }, false},
-        {"a size change, which stops first and shows frame 1 again",
-         [](CMainFrame&, COstrandDoc& doc) { doc.ApplyFrameSize(); }, false},
+         [](CMainFrame& frame, COstrandDoc&, const std::string&) { frame.OnCommand(ID_SEQ_STOP); },
+         false},
+        {"a bare stop request",
+         [](CMainFrame&, COstrandDoc& doc, const std::string&) { doc.StopPlayback(); }, false},
         {"a Stop and a Play again",
-         [](CMainFrame& frame, COstrandDoc&) {
+         [](CMainFrame& frame, COstrandDoc&, const std::string&) {
              frame.OnCommand(ID_SEQ_STOP);
              frame.OnCommand(ID_SEQ_PLAY);
          },
          true},
+        {"a size change, which also shows frame 1 again",
+         [](CMainFrame&, COstrandDoc& doc, const std::string&) { doc.ApplyFrameSize(); }, false},
+        {"an open, as a drop makes it",
+         [](CMainFrame&, COstrandDoc& doc, const std::string& path) { doc.OnOpenDocument(path); },
+         false},
+        {"a dual open, which leaves two pictures from here on",
+         [](CMainFrame&, COstrandDoc& doc, const std::string& path) { doc.OpenDualFile(path); },
+         false},
     };
     ASSERT_NO_FATAL_FAILURE(Load(5));
     Frame().m_dFrameRate = 0.0;
@@ -268,7 +276,7 @@ TEST_F(DocPlaybackTest, StopRequestsNestedInsideTheWaitAllReturnWithTheThreadGon
             [&] {
                 ran = true;
                 runningBefore = Seq().m_pThread && !Seq().m_pThread->HasEnded();
-                c.request(Frame(), Doc());
+                c.request(Frame(), Doc(), m_path);
                 playingAfter = Seq().m_bPlaying;
                 threadAfter = Seq().m_pThread != nullptr;
             },
@@ -282,6 +290,29 @@ TEST_F(DocPlaybackTest, StopRequestsNestedInsideTheWaitAllReturnWithTheThreadGon
         ExpectStoppedAndReleased();
         ExpectFrameOnDisplay(Frame().m_nFrameNumber);
     }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(DocPlaybackTest, OpeningAnotherFileWhilePlayingStopsFirstAndShowsItsFrameOneStill) {
+    ASSERT_NO_FATAL_FAILURE(Load(5));
+    Frame().m_dFrameRate = 0.0;
+    std::vector<uint8_t> other;
+    for (int k = 1; k <= 3; ++k)
+        AppendFrame(other, static_cast<uint8_t>(200 + k), kFrameBytes);
+    const std::string otherPath = m_dir.Write("other.yuv", other);
+    Frame().OnCommand(ID_SEQ_PLAY);
+    ASSERT_TRUE(PumpUntilFrame(3));
+
+    ASSERT_TRUE(Doc().OnOpenDocument(otherPath));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+
+    ExpectStoppedAndReleased();
+    EXPECT_EQ(Seq().m_pFile->GetFilePath(), otherPath);
+    EXPECT_EQ(Frame().m_nFrameNumber, 1);
+    EXPECT_EQ(Seq().m_pFile->GetPosition(), uint64_t{kFrameBytes});
+    EXPECT_EQ(Seq().m_pDisplayBits[0], 201);
+    EXPECT_TRUE(Enabled(ID_SEQ_PLAY));
     EXPECT_TRUE(m_messages.empty());
 }
 

@@ -144,6 +144,11 @@ TEST_F(ScrollZoomTest, PictureFollowsTheBarAtOnce) {
         for (int x = 0; x < client.width() - 5; x += 11)
             ASSERT_EQ(shot.pixel(5 + x, 5 + y), BitmapPixel(30 + x, 93 + y)) << x << "," << y;
 
+    // The bar's context menu sets a value directly ("Scroll here"): the picture follows too.
+    VBar()->setValue(20);
+    EXPECT_EQ(View().m_nScrollY, 20);
+    EXPECT_EQ(Shot().pixel(5, 5), BitmapPixel(30, 20));
+
     VBar()->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(View().m_nScrollY, 0);
     HBar()->triggerAction(QAbstractSlider::SliderToMaximum);
