@@ -1,11 +1,15 @@
 // Frame sizes from the command line and from the settings, from nothing to more than the engine
 // can count, and sizes the memory cannot hold.
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include "resources/Resource.h"
 
 #include <QThreadPool>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -52,6 +56,7 @@ protected:
         }
     }
     int StartWithTooLittleMemory();
+    int ChangeSizeWithTooLittleMemory();
 };
 
 // Numbers past 32 bits: the command line reads them as the largest value (refused as too large),
@@ -135,6 +140,53 @@ int FrameSizeCatalogueTest::StartWithTooLittleMemory() {
     if (!m_messages.empty() && m_messages[0].find("memory") == std::string::npos) return 4;
     Exit();
     return ::testing::Test::HasFailure() ? 5 : 0;
+}
+
+// In a child process: a sequence at frame 2 of 32x32, then 8192x8192 in 4:4:4 asked for with
+// 256 MiB of address space left. Exits 0 when the request was refused with everything as it was.
+int FrameSizeCatalogueTest::ChangeSizeWithTooLittleMemory() {
+    if (!Start({"32", "32"})) return 2;
+    TempDir dir;
+    std::vector<uint8_t> bytes(3 * 1536, 128);
+    for (int i = 1536; i < 1536 + 1024; ++i)
+        bytes[static_cast<size_t>(i)] = 200; // frame 2 is brighter
+    if (!App().OpenDocumentFile(dir.Write("clip.yuv", bytes))) return 3;
+    Frame().OnCommand(ID_SEQ_STEPFWD);
+    CVidSeq& seq = Doc().m_seq;
+    const uint8_t* bits = seq.m_pDisplayBits.get();
+    const std::vector<uint8_t> picture(bits, bits + seq.m_bih.biSizeImage);
+
+    QThreadPool::globalInstance()->setStackSize(256 * 1024);
+    const rlimit limit{AddressSpaceInUse() + (256u << 20), RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+    seq.m_nReqWidth = 8192; // as the custom size dialog's OK leaves it
+    seq.m_nReqHeight = 8192;
+    seq.m_b444 = TRUE;
+    Doc().ApplyFrameSize();
+
+    EXPECT_EQ(m_messages.size(), 1u);
+    if (!m_messages.empty()) {
+        EXPECT_NE(m_messages[0].find("memory"), std::string::npos) << m_messages[0];
+        EXPECT_NE(m_messages[0].find("keeps 32x32"), std::string::npos) << m_messages[0];
+    }
+    EXPECT_EQ(seq.m_nWidth, 32);
+    EXPECT_EQ(seq.m_nReqWidth, 32);
+    EXPECT_EQ(seq.m_b444, FALSE);
+    EXPECT_EQ(seq.m_pDisplayBits.get(), bits);
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), seq.m_pDisplayBits.get()));
+    EXPECT_EQ(Frame().m_nFrameNumber, 2);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), 2u * 1536u);
+    EXPECT_TRUE(seq.m_bReady);
+    EXPECT_EQ(Stored("width"), "32");
+    Exit();
+    return ::testing::Test::HasFailure() ? 5 : 0;
+}
+
+TEST_F(FrameSizeCatalogueTest, MemoryTooSmallForASizeChangeKeepsTheSequenceAsItWas) {
+    if (kSanitized)
+        GTEST_SKIP() << "sanitizers reserve more address space than the limit this test sets";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(ChangeSizeWithTooLittleMemory()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FrameSizeCatalogueTest, MemoryTooSmallForTheSizeFallsBackWithAMessage) {
