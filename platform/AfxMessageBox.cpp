@@ -7,7 +7,9 @@ namespace {
 MessageBoxHandler g_handler;
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { g_handler = std::move(handler); }
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    g_handler = std::move(handler);
+}
 
 int AfxMessageBox(const std::string& text, unsigned type, unsigned) {
     if (g_handler) return g_handler(text, type);

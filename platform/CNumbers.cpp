@@ -51,9 +51,13 @@ std::optional<double> ScanDouble(const char* text) {
     return value;
 }
 
-int CAtoi(const char* text) { return ScanInt(text).value_or(0); }
+int CAtoi(const char* text) {
+    return ScanInt(text).value_or(0);
+}
 
-double CAtof(const char* text) { return ScanDouble(text).value_or(0.0); }
+double CAtof(const char* text) {
+    return ScanDouble(text).value_or(0.0);
+}
 
 std::string FormatDouble(const char* format, double value) {
     ScopedCLocale c;

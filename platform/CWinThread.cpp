@@ -6,7 +6,9 @@ namespace {
 std::atomic<bool> g_failNextCreation{false};
 }
 
-void CWinThread::FailNextCreationForTesting() { g_failNextCreation.store(true); }
+void CWinThread::FailNextCreationForTesting() {
+    g_failNextCreation.store(true);
+}
 
 CWinThread::CWinThread(ThreadProc proc, void* param) {
     if (g_failNextCreation.exchange(false))

@@ -20,4 +20,6 @@ struct BITMAPINFOHEADER {
 };
 
 // Bytes per row of a 24-bit bitmap: three per pixel, rounded up to a multiple of 4.
-constexpr int64_t DibRowPitch(int64_t width) { return (3 * width + 3) / 4 * 4; }
+constexpr int64_t DibRowPitch(int64_t width) {
+    return (3 * width + 3) / 4 * 4;
+}

@@ -13,7 +13,7 @@ viewer="$build/ostrand"
 args=("$@")
 positional=()
 for a in "${args[@]}"; do
-    case "$a" in -* | /*) ;; *) positional+=("$a") ;; esac
+    case "$a" in -*) ;; *) positional+=("$a") ;; esac
 done
 
 # The words name a file in the one-word form and from the fourth word on.
@@ -24,8 +24,7 @@ if [ "$count" -eq 0 ] || [ "$count" -eq 2 ] || [ "$count" -eq 3 ]; then
     rate=${positional[2]:-25}
     sample="$build/sample-${width}x${height}.yuv"
     if "$build/tools/ostrand-sample" "$width" "$height" 50 "$sample" && [ -s "$sample" ]; then
-        # A word starting with "/" is a switch to the viewer: the clip is named relatively.
-        args=("$width" "$height" "$rate" "$(realpath --relative-to="$PWD" "$sample")")
+        args=("$width" "$height" "$rate" "$sample")
     else
         echo "run.sh: no sample clip could be written; starting without a file." >&2
     fi
@@ -42,13 +41,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     "$OSTRAND_VIEWER" "$@" &
     pid=$!
     # Wait for the window to be mapped, then give it a moment to paint.
-    if ! timeout 30 xdotool search --sync --onlyvisible --class ostrand >/dev/null; then
+    if ! window=$(timeout 30 xdotool search --sync --onlyvisible --class ostrand | head -n 1); then
         echo "run.sh: the viewer did not show a window." >&2
         kill "$pid" 2>/dev/null || true
         exit 1
     fi
     sleep 1
-    import -window root "$OSTRAND_SHOT"
+    import -window "$window" "$OSTRAND_SHOT"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 ' bash "${args[@]}"

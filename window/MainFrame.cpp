@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QUrl>
@@ -367,6 +368,13 @@ void CMainFrame::MoveWindow(int32_t x, int32_t y, int32_t width, int32_t height,
     const int decorationWidth = outer.width() - this->width();
     const int decorationHeight = outer.height() - this->height();
     if (QPoint(x, y) != outer.topLeft()) move(x, y);
+    // A window never grows past the screen it is on, whatever it is asked: a picture larger than
+    // the screen gets scroll bars instead of a window whose status bar lies off screen.
+    if (const QScreen* s = screen()) {
+        const QSize room = s->availableGeometry().size();
+        width = std::min(width, room.width());
+        height = std::min(height, room.height());
+    }
     resize(std::max(1, width - decorationWidth), std::max(1, height - decorationHeight));
 }
 

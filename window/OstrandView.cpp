@@ -4,13 +4,13 @@
 #include "platform/AfxMessageBox.h"
 #include "platform/CControlBar.h"
 #include "platform/CFrameWnd.h"
+#include "platform/CSentMessages.h"
 #include "platform/QtWindowRects.h"
 #include "window/PaintBlocks.h"
 #include "window/ScrollArithmetic.h"
 #include "window/ViewCast.h"
 #include "window/WindowFit.h"
 
-#include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -20,30 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-
-namespace {
-
-// A message sent from another thread, until the view's thread has handled it.
-struct PendingMessage {
-    void Finish(LRESULT value) {
-        {
-            std::lock_guard lock(mutex);
-            if (done) return;
-            done = true;
-            result = value;
-        }
-        handled.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable handled;
-    bool done = false;
-    LRESULT result = 0;
-};
-
-} // namespace
 
 COstrandView* AsOstrandView(CView* view) {
     return dynamic_cast<COstrandView*>(view);
@@ -52,7 +29,11 @@ COstrandView* AsOstrandView(CView* view) {
 COstrandView::COstrandView(QWidget* parent)
     : QAbstractScrollArea(parent),
       m_hBar(Qt::Horizontal, this, [this](int code, int position) { OnHScroll(code, position); }),
-      m_vBar(Qt::Vertical, this, [this](int code, int position) { OnVScroll(code, position); }) {
+      m_vBar(Qt::Vertical, this, [this](int code, int position) { OnVScroll(code, position); }),
+      m_sentMessages(
+          std::make_unique<CSentMessages>([this](unsigned message, WPARAM wParam, LPARAM lParam) {
+              return WindowProc(message, wParam, lParam);
+          })) {
     // A sunken client edge, and no scroll bars until the picture needs them. The view shows its
     // own bars itself (the scroll area's are never used): a shown bar takes its room from the
     // client area, as the size arithmetic expects.
@@ -68,6 +49,7 @@ COstrandView::COstrandView(QWidget* parent)
 }
 
 COstrandView::~COstrandView() {
+    m_sentMessages.reset(); // a sender still waiting is released before the view goes
     if (CDocument* doc = CView::GetDocument()) doc->RemoveView(this);
 }
 
@@ -116,25 +98,7 @@ LRESULT COstrandView::OnPlaybackEnded(WPARAM, LPARAM) {
 
 LRESULT COstrandView::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
     if (QThread::currentThread() == thread()) return WindowProc(message, wParam, lParam);
-
-    // The handshake uses its own lock, so that what the sender wrote before sending is seen by
-    // the handler, and what the handler did is seen by the sender once it returns.
-    auto pending = std::make_shared<PendingMessage>();
-    { std::lock_guard publish(pending->mutex); }
-    {
-        // Whether the queued call runs or is dropped with the window, the sender is released.
-        std::shared_ptr<void> releaseOnDrop(nullptr, [pending](void*) { pending->Finish(0); });
-        QMetaObject::invokeMethod(
-            this,
-            [this, pending, releaseOnDrop, message, wParam, lParam] {
-                { std::lock_guard receive(pending->mutex); }
-                pending->Finish(WindowProc(message, wParam, lParam));
-            },
-            Qt::QueuedConnection);
-    }
-    std::unique_lock lock(pending->mutex);
-    pending->handled.wait(lock, [&] { return pending->done; });
-    return pending->result;
+    return m_sentMessages->Send(message, wParam, lParam);
 }
 
 LRESULT COstrandView::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {

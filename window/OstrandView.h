@@ -9,8 +9,10 @@
 #include <QAbstractScrollArea>
 
 #include <cstdint>
+#include <memory>
 
 class COstrandDoc;
+class CSentMessages;
 class QScrollBar;
 
 // The size type of a size notification that is neither a minimise nor a maximise.
@@ -103,4 +105,5 @@ private:
     int m_nWheelRemainderY = 0;
     CViewScrollBar m_hBar;
     CViewScrollBar m_vBar;
+    std::unique_ptr<CSentMessages> m_sentMessages; // messages from the playback thread
 };

@@ -76,8 +76,7 @@ TEST(CommandLine, ParamsAsTheParserHandsThemOn) {
     } recorder;
     const char* argv[] = {"ostrand", "-x", "176", "/p", "//", ""};
     ParseCommandLine(6, argv, recorder);
-    EXPECT_EQ(recorder.calls,
-              (std::vector<std::string>{"x flag", "176", "/p", "//", " last"}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"x flag", "176", "/p", "//", " last"}));
 }
 
 // Under a user locale with a decimal comma the rate still reads with a point.

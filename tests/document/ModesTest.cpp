@@ -1,5 +1,6 @@
 // The display-mode and frame-size commands, run as the menu and the toolbar run them.
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/EventLoop.h"
 
 #include "dialogs/DialogIds.h"
 #include "platform/AfxIds.h"
@@ -34,19 +35,6 @@ constexpr int kHeight = 8;
 
 struct Samples {
     uint8_t y, u, v;
-};
-
-// Counts the paints of a widget: each redraw request paints the view at once.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int m_nPaints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++m_nPaints;
-        return false;
-    }
 };
 
 class ModesTest : public GuiTest {

@@ -1,6 +1,7 @@
 // The display-mode commands beside the real playback thread: they show at once, never compose
 // beside the thread, and the ones that change how frames are cut stop it first.
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include "dialogs/DialogIds.h"
@@ -27,19 +28,6 @@ namespace {
 constexpr int kSide = 32;
 constexpr int kFrameBytes = kSide * kSide * 3 / 2;
 constexpr int kFrames = 3;
-
-// Counts the paints of the view: the thread's redraw requests each paint it once.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* viewport) { viewport->installEventFilter(this); }
-    int m_nPaints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++m_nPaints;
-        return false;
-    }
-};
 
 class ModesWhilePlayingTest : public GuiTest {
 protected:
@@ -69,16 +57,6 @@ protected:
         ASSERT_TRUE(PumpUntilFramesShown(kFrames));
     }
 
-    // Serves the event loop until `done` holds; false after a generous limit.
-    static bool PumpUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     // Until the view has painted `count` more frames.
     bool PumpUntilFramesShown(int count) {
         const int target = m_paints->m_nPaints + count;

@@ -1,17 +1,17 @@
 // Opening the primary and the dual sequence by every route.
 #include "SequenceFixture.h"
 
+#include "tests/support/AddressSpace.h"
+
 #include "files/DocFilesTesting.h"
 #include "platform/AfxIds.h"
 #include "platform/CRecentFileList.h"
 #include "resources/Resource.h"
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <QThreadPool>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -300,21 +300,6 @@ TEST_F(SequenceFilesTest, DualOpenWhilePlayingStopsAndShowsFrameOneOfBoth) {
     EXPECT_EQ(DualByte(), 101);
     EXPECT_EQ(Doc().m_seq.m_bih.biWidth, 32);
     EXPECT_EQ(Title(), "a.yuv  /  b.yuv");
-}
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-size_t AddressSpaceInUse() {
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    return static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 // A dual open whose display finds no memory for two pictures: the size change reports it, and

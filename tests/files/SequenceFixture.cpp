@@ -56,15 +56,6 @@ bool SequenceFixture::Enabled(UINT nID) {
     return Frame().GetCommandAction(nID)->isEnabled();
 }
 
-bool SequenceFixture::PumpUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 void SequenceFixture::WhenDialogOpens(std::function<void(CDialog&)> script) {
     QTimer::singleShot(0, [script] {
         auto* dialog = dynamic_cast<CDialog*>(QApplication::activeModalWidget());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/CDialog.h"
@@ -38,9 +39,6 @@ protected:
     // The frame pane of the status bar, which every redraw request refreshes.
     std::string FramePane() const;
     bool Enabled(UINT nID);
-
-    // Serves the event loop until `done` holds; false after a generous limit.
-    static bool PumpUntil(const std::function<bool()>& done);
 
     // Runs `script` on the dialog the next command opens; a dialog left open is cancelled.
     void WhenDialogOpens(std::function<void(CDialog&)> script);

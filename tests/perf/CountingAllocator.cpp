@@ -139,16 +139,17 @@ Counts Stop() {
 }
 
 bool IsToolkitPaintEntry(const char* symbol) {
-    static const char* const kEntries[] = {"_ZN7QWidget7repaintEv",
-                                           "_ZN7QWidget7repaintERK5QRect",
-                                           "_ZN7QWidget6updateEv",
-                                           "_ZN7QWidget6updateERK5QRect",
-                                           "_ZN8QPainterC1EP12QPaintDevice",
-                                           "_ZN8QPainterC2EP12QPaintDevice",
-                                           "_ZN8QPainterD1Ev",
-                                           "_ZN8QPainterD2Ev",
-                                           "_ZN8QPainter5beginEP12QPaintDevice",
-                                           "_ZN8QPainter3endEv"};
+    static const char* const kEntries[] = {
+        "_ZN7QWidget7repaintEv", "_ZN7QWidget7repaintERK5QRect", "_ZN7QWidget6updateEv",
+        "_ZN7QWidget6updateERK5QRect", "_ZN8QPainterC1EP12QPaintDevice",
+        "_ZN8QPainterC2EP12QPaintDevice", "_ZN8QPainterD1Ev", "_ZN8QPainterD2Ev",
+        "_ZN8QPainter5beginEP12QPaintDevice", "_ZN8QPainter3endEv",
+        // The event loop a test waits in: what Qt does there
+        // with none of the program's code beneath is its own.
+        "_ZN16QCoreApplication13processEventsE6QFlagsIN10QEvent"
+        "Loop17ProcessEventsFlagEE",
+        "_ZN16QCoreApplication13processEventsE6QFlagsIN10QEvent"
+        "Loop17ProcessEventsFlagEEi"};
     for (const char* entry : kEntries)
         if (std::strcmp(symbol, entry) == 0) return true;
     // Text: QPainter::drawText in all its forms lays the text out and shapes it afresh each time.

@@ -11,8 +11,11 @@
 #include "tests/support/TempDir.h"
 
 #include "platform/CFile.h"
+#include "resources/Resource.h"
 
 #include <QCoreApplication>
+
+#include <chrono>
 
 #include <cstdio>
 #include <memory>
@@ -114,6 +117,40 @@ TEST_P(FramePathAllocationTest, HundredFramesAllocateNothing) {
     char shown[16];
     std::snprintf(shown, sizeof shown, "%04d", first + 100);
     EXPECT_EQ(Frame().m_wndStatusBar.GetPaneText(1), shown); // every frame reached the view
+}
+
+// The same path as the playback thread takes it: the thread reads and composes, and its redraw
+// request crosses to the view's thread and waits there for the paint. Handing the request over
+// must allocate nothing either, on either thread.
+TEST_P(FramePathAllocationTest, HundredFramesPlayedAllocateNothing) {
+    ASSERT_TRUE(Start({"352", "288", "0"}));
+    Frame().SetIdleUpdateInterval(0);
+    OpenClip(GetParam());
+    ShowNextFrame();
+    Doc().m_seq.m_bReady = TRUE;
+    Frame().OnCommand(ID_SEQ_PLAY);
+    const auto pumpUntilFrame = [&](int32_t frame) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Frame().m_nFrameNumber < frame && std::chrono::steady_clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return Frame().m_nFrameNumber >= frame;
+    };
+    // The loop starts again at frame 1 at the end of the clip: count frames shown, not numbers.
+    Doc().m_seq.m_bLoop = FALSE;
+    ASSERT_TRUE(pumpUntilFrame(3));
+
+    counting::Start();
+    const bool reached = pumpUntilFrame(kFrames - 2);
+    const counting::Counts counts = counting::Stop();
+    Frame().OnCommand(ID_SEQ_STOP);
+    ASSERT_TRUE(reached);
+
+    std::string callees;
+    for (const auto& [callee, n] : counts.programByCallee)
+        callees += "  " + std::to_string(n) + " in " + callee + "\n";
+    EXPECT_EQ(counts.program, 0u) << "by the function called:\n"
+                                  << callees << "the first one from:\n"
+                                  << counts.firstProgramStack;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FramePathAllocationTest,

@@ -3,6 +3,7 @@
 // wait, the release of the thread object, and the reports of a file error and of a thread refused.
 #include "tests/app/AppTestSupport.h"
 #include "tests/playback/FakeTickSource.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/AfxMessageBox.h"
@@ -90,16 +91,6 @@ protected:
     CVidSeq& Seq() const { return Doc().m_seq; }
     bool Enabled(UINT nID) const { return Frame().GetCommandAction(nID)->isEnabled(); }
 
-    // Serves the event loop until `done` holds; false after a generous limit.
-    static bool PumpUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     bool PumpUntilFrame(int number) {
         return PumpUntil([&] { return Frame().m_nFrameNumber >= number; });
     }

@@ -309,6 +309,22 @@ TEST_F(ScrollZoomTest, ZoomInASmallWindowShowsBarsAtTheStart) {
     EXPECT_EQ(View().GetScrollRange(SB_HORZ).maximum, 704);
 }
 
+// A picture larger than the screen: the window grows to the screen and no further, and the view
+// reaches the rest of the picture through its bars.
+TEST_F(ScrollZoomTest, APictureLargerThanTheScreenGetsBarsNotAWindowOffScreen) {
+    ASSERT_TRUE(Start());
+    const QSize room = Frame().screen()->availableGeometry().size();
+    Frame().OnCommand(ID_SIZE_2560X1600);
+    ASSERT_EQ(Doc().m_seq.m_nWidth, 2560);
+    EXPECT_LE(Frame().frameGeometry().width(), room.width());
+    EXPECT_LE(Frame().frameGeometry().height(), room.height());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Doc().m_seq.m_bHScroll);
+    EXPECT_TRUE(Doc().m_seq.m_bVScroll);
+    EXPECT_TRUE(HBar()->isVisible());
+    EXPECT_TRUE(VBar()->isVisible());
+}
+
 TEST_F(ScrollZoomTest, DualScrollChangesTheHorizontalRange) {
     ASSERT_TRUE(Start());
     CVidSeq& seq = Doc().m_seq;

@@ -1,6 +1,7 @@
 // Zoom and scrolling beside the real playback thread: both stay available while frames play, the
 // thread's redraws follow the new zoom and offsets, and playback goes on.
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/Dib.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr int kSide = 176;
 constexpr int kFrames = 3;
-
-// Counts the paints of the view: the thread's redraw requests each paint it once.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* viewport) { viewport->installEventFilter(this); }
-    int m_nPaints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++m_nPaints;
-        return false;
-    }
-};
 
 class ZoomWhilePlayingTest : public GuiTest {
 protected:
