@@ -26,20 +26,19 @@ stage_done "build"
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
 stage_done "tests"
 
-# The threads must be data-race free: only the playback tests (the thread alone, and Play and Stop
-# on the real windows), in a build of their own. Qt is not instrumented; the suppressions cover
-# only what it hands between threads on our behalf.
+# The threads must be data-race free: every test but the end-to-end ones (which run the installed
+# program of the normal build) in a build of its own, the playback thread beside the real windows
+# included. Qt is not instrumented; the suppressions cover only calls made from inside it.
 tsan=${OSTRAND_TSAN_BUILD_DIR:-$build-tsan}
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DOSTRAND_SANITIZER=thread >/dev/null
-cmake --build "$tsan" --parallel "$(nproc)" --target ostrand_playback_tests ostrand_doc_playback_tests \
-    ostrand_modes_playback_tests ostrand_window_playback_tests ostrand_reliability_playback_tests
+cmake --build "$tsan" --parallel "$(nproc)"
 stage_done "ThreadSanitizer build"
 (
     cd "$tsan"
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/sanitizers/tsan.supp ${TSAN_OPTIONS:-}"
     export QT_QPA_PLATFORM=offscreen
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L playback
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 1200 -LE e2e
 )
 stage_done "ThreadSanitizer tests"
 
