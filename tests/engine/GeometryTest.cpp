@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/FrameGeometry.h"
+#include "tests/support/AddressSpace.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -243,15 +244,6 @@ TEST(Geometry, LargestDialogSizeFits) {
     EXPECT_EQ(g->frameBytes, 201326592);
 }
 
-size_t AddressSpaceInUse() {
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    return static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 // Runs in a child process with little address space left: returns 0 when the refusal was clean.
 int RefuseWhatCannotBeAllocated() {
     CVidSeq seq;
@@ -270,12 +262,6 @@ int RefuseWhatCannotBeAllocated() {
     before.ExpectSameAs(seq);
     return testing::Test::HasFailure() ? 5 : 0;
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 TEST(GeometryDeathTest, BuffersThatCannotBeAllocatedAreRefusedWithEverythingIntact) {
     if (kSanitized)

@@ -1,6 +1,7 @@
 // Frame sizes from the command line and from the settings, from nothing to more than the engine
 // can count, and sizes the memory cannot hold.
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/AddressSpace.h"
 #include "tests/support/TempDir.h"
 
 #include "resources/Resource.h"
@@ -109,21 +110,6 @@ TEST_F(FrameSizeCatalogueTest, ANegativeSizeOnTheCommandLineIsASwitch) {
     EXPECT_EQ(Doc().m_seq.m_nWidth, 640);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("288 was not found"), std::string::npos) << m_messages[0];
-}
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-size_t AddressSpaceInUse() {
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    return static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 // In a child process whose address space ends 256 MiB above what it uses: 8192x8192 in 4:4:4

@@ -1,6 +1,7 @@
 // Files that open but hold little or nothing, the smallest and the largest frame sizes with real
 // files, and dual files that cannot be sequences.
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
 
@@ -21,15 +22,6 @@ class OpenedSequenceCatalogueTest : public GuiTest {
 protected:
     CVidSeq& Seq() const { return Doc().m_seq; }
     void Command(UINT id) { Frame().OnCommand(id); }
-    static bool PumpUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     // True when every pixel of the picture is the same colour.
     bool PictureIsUniform() const {
         const uint32_t pitch =

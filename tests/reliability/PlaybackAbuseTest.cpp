@@ -3,6 +3,7 @@
 // many files dropped at once; a size change arriving while playback stops. All through the real
 // open and the command table, on small real files.
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/CDropFiles.h"
@@ -52,16 +53,6 @@ protected:
     CVidSeq& Seq() const { return Doc().m_seq; }
     void Command(UINT id) { Frame().OnCommand(id); }
 
-    // Serves the event loop until `done` holds; false after a generous limit.
-    static bool PumpUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     // Frames shown from now on, counted by the frame number moving.
     bool PumpFrames(int count) {
         int seen = 0, last = Frame().m_nFrameNumber;
