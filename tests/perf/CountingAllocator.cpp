@@ -139,23 +139,26 @@ Counts Stop() {
 }
 
 bool IsToolkitPaintEntry(const char* symbol) {
-    static const char* const kEntries[] = {
-        "_ZN7QWidget7repaintEv", "_ZN7QWidget7repaintERK5QRect", "_ZN7QWidget6updateEv",
-        "_ZN7QWidget6updateERK5QRect", "_ZN8QPainterC1EP12QPaintDevice",
-        "_ZN8QPainterC2EP12QPaintDevice", "_ZN8QPainterD1Ev", "_ZN8QPainterD2Ev",
-        "_ZN8QPainter5beginEP12QPaintDevice", "_ZN8QPainter3endEv",
-        // The event loop a test waits in: what Qt does there
-        // with none of the program's code beneath is its own.
-        "_ZN16QCoreApplication13processEventsE6QFlagsIN10QEvent"
-        "Loop17ProcessEventsFlagEE",
-        "_ZN16QCoreApplication13processEventsE6QFlagsIN10QEvent"
-        "Loop17ProcessEventsFlagEEi"};
+    static const char* const kEntries[] = {"_ZN7QWidget7repaintEv",
+                                           "_ZN7QWidget7repaintERK5QRect",
+                                           "_ZN7QWidget6updateEv",
+                                           "_ZN7QWidget6updateERK5QRect",
+                                           "_ZN8QPainterC1EP12QPaintDevice",
+                                           "_ZN8QPainterC2EP12QPaintDevice",
+                                           "_ZN8QPainterD1Ev",
+                                           "_ZN8QPainterD2Ev",
+                                           "_ZN8QPainter5beginEP12QPaintDevice",
+                                           "_ZN8QPainter3endEv"};
     for (const char* entry : kEntries)
         if (std::strcmp(symbol, entry) == 0) return true;
     // Text: QPainter::drawText in all its forms lays the text out and shapes it afresh each time.
     if (std::strncmp(symbol, "_ZN8QPainter8drawText", 21) == 0) return true;
-    // A Qt widget class painting itself, as the program's widgets let their base classes do.
     const std::string_view name(symbol);
+    // The event loop a test waits in, whichever of its layers the test's code called: what Qt
+    // does there with none of the program's code beneath is its own.
+    if (name.starts_with("_ZN") && name.find("13processEventsE6QFlagsIN10QEventLoop") != name.npos)
+        return true;
+    // A Qt widget class painting itself, as the program's widgets let their base classes do.
     return name.starts_with("_ZN") && name.find('Q') < 6 &&
            name.ends_with("10paintEventEP11QPaintEvent");
 }

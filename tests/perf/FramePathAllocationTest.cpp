@@ -8,14 +8,13 @@
 // CountingAllocator.h).
 #include "tests/app/AppTestSupport.h"
 #include "tests/perf/CountingAllocator.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/CFile.h"
 #include "resources/Resource.h"
 
 #include <QCoreApplication>
-
-#include <chrono>
 
 #include <cstdio>
 #include <memory>
@@ -33,6 +32,16 @@ std::vector<uint8_t> Clip(int frames) {
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = uint8_t(i / frameBytes * 7 + i);
     return bytes;
+}
+
+// None of the allocations counted came from the program's code; else where they did.
+void ExpectNoneByTheProgram(const counting::Counts& counts) {
+    std::string callees;
+    for (const auto& [callee, n] : counts.programByCallee)
+        callees += "  " + std::to_string(n) + " in " + callee + "\n";
+    EXPECT_EQ(counts.program, 0u) << "by the function called:\n"
+                                  << callees << "the first one from:\n"
+                                  << counts.firstProgramStack;
 }
 
 struct Layout {
@@ -106,12 +115,7 @@ TEST_P(FramePathAllocationTest, HundredFramesAllocateNothing) {
         ShowNextFrame();
     const counting::Counts counts = counting::Stop();
 
-    std::string callees;
-    for (const auto& [callee, n] : counts.programByCallee)
-        callees += "  " + std::to_string(n) + " in " + callee + "\n";
-    EXPECT_EQ(counts.program, 0u) << "by the function called:\n"
-                                  << callees << "the first one from:\n"
-                                  << counts.firstProgramStack;
+    ExpectNoneByTheProgram(counts);
     std::printf("Qt's painting allocated %.2f times per frame\n", double(counts.toolkit) / 100);
     RecordProperty("toolkit_allocations_in_100_frames", std::to_string(counts.toolkit));
     char shown[16];
@@ -128,29 +132,19 @@ TEST_P(FramePathAllocationTest, HundredFramesPlayedAllocateNothing) {
     OpenClip(GetParam());
     ShowNextFrame();
     Doc().m_seq.m_bReady = TRUE;
+    // The thread's redraw requests each paint the view once; looping, it plays on at the end.
+    PaintCounter paints(View().viewport());
     Frame().OnCommand(ID_SEQ_PLAY);
-    const auto pumpUntilFrame = [&](int32_t frame) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Frame().m_nFrameNumber < frame && std::chrono::steady_clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return Frame().m_nFrameNumber >= frame;
-    };
-    // The loop starts again at frame 1 at the end of the clip: count frames shown, not numbers.
-    Doc().m_seq.m_bLoop = FALSE;
-    ASSERT_TRUE(pumpUntilFrame(3));
+    ASSERT_TRUE(PumpUntil([&] { return paints.m_nPaints >= 3; }));
 
+    const int warm = paints.m_nPaints;
     counting::Start();
-    const bool reached = pumpUntilFrame(kFrames - 2);
+    const bool reached = PumpUntil([&] { return paints.m_nPaints >= warm + 100; });
     const counting::Counts counts = counting::Stop();
     Frame().OnCommand(ID_SEQ_STOP);
     ASSERT_TRUE(reached);
 
-    std::string callees;
-    for (const auto& [callee, n] : counts.programByCallee)
-        callees += "  " + std::to_string(n) + " in " + callee + "\n";
-    EXPECT_EQ(counts.program, 0u) << "by the function called:\n"
-                                  << callees << "the first one from:\n"
-                                  << counts.firstProgramStack;
+    ExpectNoneByTheProgram(counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FramePathAllocationTest,
