@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -91,6 +92,9 @@ void DescribeModal(QString& out) {
         if (const auto* field = qobject_cast<const QLineEdit*>(child)) {
             kind = QStringLiteral("field");
             text = field->text();
+        } else if (const auto* list = qobject_cast<const QComboBox*>(child)) {
+            kind = QStringLiteral("field");
+            text = list->currentText();
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
             kind = QStringLiteral("control");
             text = button->text();
@@ -128,9 +132,13 @@ void CTestStateReport::WriteIfChanged() {
 }
 
 QString CTestStateReport::Describe() const {
-    const QMainWindow* main = FindMainWindow();
-    if (!main || !main->isVisible() || !main->windowHandle()) return {};
     QString out;
+    // A message box may come before the window is shown: it is reported alone then.
+    const QMainWindow* main = FindMainWindow();
+    if (!main || !main->isVisible() || !main->windowHandle()) {
+        DescribeModal(out);
+        return out;
+    }
     out += QStringLiteral("window\t%1\t%2\n")
                .arg(main->windowHandle()->winId())
                .arg(Rect(QRect(main->mapToGlobal(QPoint(0, 0)), main->size())));

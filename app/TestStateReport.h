@@ -19,8 +19,8 @@
 //   item <text> <x> <y> <width> <height> <enabled 0|1> <checked 0|1>
 //   button <text> <x> <y> <width> <height> <enabled 0|1> <checked 0|1>
 //   modal <xid> <title> <text of a message box, or empty>
-//   field <text> <x> <y> <width> <height> <enabled 0|1> 0      (the open dialog's edit fields)
-//   control <text> <x> <y> <width> <height> <enabled 0|1> 0    (and its buttons)
+//   field <text> <x> <y> <width> <height> <enabled 0|1> 0      (the open dialog's edit fields and
+//   lists) control <text> <x> <y> <width> <height> <enabled 0|1> 0    (and its buttons)
 #pragma once
 
 #include <QObject>

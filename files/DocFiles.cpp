@@ -131,6 +131,12 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
     if (frame) frame->OnUpdateFrameTitle(FALSE);
     // Rebuilds the display for two pictures, fits the window and restarts both files at frame 1.
     CallApplyFrameSize(*this);
+    if (m_seq.m_bDual) return;
+    // The display found no room for a second picture (the size change reported why): the dual
+    // file goes, and the caption names the one sequence shown.
+    CloseDualFile(m_seq);
+    if (state) state->m_strCaption = m_seq.m_pFile->GetFileName();
+    if (frame) frame->OnUpdateFrameTitle(FALSE);
 }
 
 void COstrandDoc::OnFileDualOpen() {

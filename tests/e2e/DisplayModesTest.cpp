@@ -22,12 +22,13 @@ protected:
         m_left = WriteClip("a.yuv", 4, 0);
         m_right = WriteClip("b.yuv", 4, 3);
     }
-    Image Pair(int frame, bool delta) const {
+    Image Pair(int frame, bool delta, int deltaScale = 1) const {
         PictureRequest r{kClipWidth, kClipHeight};
         r.primary = &m_left;
         r.dual = &m_right;
         r.frame = frame;
         r.delta = delta;
+        r.deltaScale = deltaScale;
         return EnginePicture(r);
     }
     std::vector<uint8_t> m_left, m_right;
@@ -46,6 +47,23 @@ TEST_F(TwoClips, ShowSideBySideAndTheirScaledDifferenceInDeltaMode) {
     viewer.Key("Right");
     viewer.WaitFor([](const ViewerState& s) { return FrameIs(s, "0002"); }, "frame 0002");
     viewer.ExpectPicture(Pair(2, true), 1, "the delta picture of frame 2");
+
+    // The scale is picked from the dialog's list, by its first character.
+    viewer.ClickButton("D&elta scale...");
+    const ViewerState dialog = viewer.WaitFor(
+        [](const ViewerState& s) { return s.modal && !s.fields.empty(); }, "the scale dialog");
+    EXPECT_EQ(dialog.modalTitle, "Set delta mode scale factor");
+    const Widget& list = dialog.fields.front();
+    viewer.Click(list.rect.CentreX(), list.rect.CentreY());
+    viewer.Type("8");
+    viewer.Key("Return");
+    viewer.WaitFor(
+        [](const ViewerState& s) {
+            return s.modal && !s.fields.empty() && s.fields[0].text == "8";
+        },
+        "8 chosen in the list");
+    viewer.Key("Return");
+    viewer.ExpectPicture(Pair(2, true, 8), 1, "the difference times 8");
 
     viewer.ClickButton("D&elta mode");
     viewer.ExpectPicture(Pair(2, false), 1, "side by side again after the Delta button");

@@ -342,11 +342,14 @@ int Viewer::Xdotool(std::vector<std::string> args) {
 }
 
 void Viewer::Focus() {
-    if (m_windowId == 0) WaitForWindow();
     // No window manager runs: the keyboard focus is given to the window directly, to an open
-    // dialog rather than to the window behind it.
+    // dialog rather than to the window behind it (a message box may come before the window).
     const ViewerState s = State();
-    const unsigned long target = s.modal && s.modalId != 0 ? s.modalId : m_windowId;
+    unsigned long target = s.modal ? s.modalId : 0;
+    if (target == 0) {
+        if (m_windowId == 0) WaitForWindow();
+        target = m_windowId;
+    }
     Xdotool({"windowfocus", "--sync", std::to_string(target)});
 }
 
@@ -392,8 +395,7 @@ Image Viewer::Screenshot() {
     return ReadPpm(m_scratch);
 }
 
-void Viewer::ExpectPicture(const Image& expected, int zoom, const std::string& what,
-                           Visible visible) {
+void Viewer::ExpectPicture(const Image& expected, int zoom, const std::string& what) {
     const auto end = std::chrono::steady_clock::now() + kWaitLimit;
     std::string difference;
     for (;;) {
@@ -401,18 +403,10 @@ void Viewer::ExpectPicture(const Image& expected, int zoom, const std::string& w
         const Image screen = Screenshot();
         // The picture stands 5 pixels in from the view's outer corner, its border included.
         const int x0 = s.view.x + 5, y0 = s.view.y + 5;
-        Rect clip{x0, y0, expected.width * zoom, expected.height * zoom};
-        if (visible == Visible::Part) {
-            // A picture that does not fit with both margins is drawn up to 5 pixels short of
-            // the client area's far edge.
-            const int cw = s.viewClient.width, ch = s.viewClient.height;
-            if (clip.width + 10 > cw) clip.width = zoom * (cw / zoom - 5);
-            if (clip.height + 10 > ch) clip.height = zoom * (ch / zoom - 5);
-        }
-        difference = PictureDifference(screen, x0, y0, expected, zoom, clip);
-        if (difference.empty() && visible == Visible::Whole &&
-            (x0 + clip.width > s.viewClient.x + s.viewClient.width ||
-             y0 + clip.height > s.viewClient.y + s.viewClient.height))
+        difference = PictureDifference(screen, x0, y0, expected, zoom);
+        if (difference.empty() &&
+            (x0 + expected.width * zoom > s.viewClient.x + s.viewClient.width ||
+             y0 + expected.height * zoom > s.viewClient.y + s.viewClient.height))
             difference = "the picture reaches past the view's client area";
         if (difference.empty()) return;
         if (std::chrono::steady_clock::now() > end) break;
@@ -432,24 +426,20 @@ std::string Viewer::Output() const {
     return ReadFile(m_outputFile);
 }
 
-std::string PictureDifference(const Image& screen, int x0, int y0, const Image& expected, int zoom,
-                              const Rect& clip) {
+std::string PictureDifference(const Image& screen, int x0, int y0, const Image& expected,
+                              int zoom) {
     const int w = expected.width * zoom, h = expected.height * zoom;
-    const int left = std::max({x0, clip.x, 0}), top = std::max({y0, clip.y, 0});
-    const int right = std::min({x0 + w, clip.x + clip.width, screen.width});
-    const int bottom = std::min({y0 + h, clip.y + clip.height, screen.height});
-    if (right <= left || bottom <= top) return "no part of the picture is in sight";
-    if (clip.width == w && clip.height == h && (right - left != w || bottom - top != h))
+    if (x0 < 0 || y0 < 0 || x0 + w > screen.width || y0 + h > screen.height)
         return "the picture (" + std::to_string(w) + "x" + std::to_string(h) + " at " +
                std::to_string(x0) + "," + std::to_string(y0) + ") does not fit the window of " +
                std::to_string(screen.width) + "x" + std::to_string(screen.height);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const uint32_t want = expected.At((x - x0) / zoom, (y - y0) / zoom);
-            const uint32_t got = screen.At(x, y);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t want = expected.At(x / zoom, y / zoom);
+            const uint32_t got = screen.At(x0 + x, y0 + y);
             if (want != got)
-                return "picture pixel (" + std::to_string(x - x0) + "," + std::to_string(y - y0) +
-                       ") is " + Hex(got) + " on the screen, " + Hex(want) + " expected";
+                return "picture pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
+                       Hex(got) + " on the screen, " + Hex(want) + " expected";
         }
     return "";
 }

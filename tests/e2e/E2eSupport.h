@@ -122,12 +122,9 @@ public:
 
     Image Screenshot();
     // Waits until the picture at the view's outer corner plus the margin equals `expected`
-    // (doubled when `zoom` is 2); fails and ends the test with the first difference otherwise. The
-    // whole picture must be in sight, or with `Visible::Part` the part the view's client area
-    // shows.
-    enum class Visible { Whole, Part };
-    void ExpectPicture(const Image& expected, int zoom, const std::string& what,
-                       Visible visible = Visible::Whole);
+    // (doubled when `zoom` is 2), the whole of it inside the view's client area; fails and ends
+    // the test with the first difference otherwise.
+    void ExpectPicture(const Image& expected, int zoom, const std::string& what);
 
     // Waits for the process to end by itself and returns its exit status, or nullopt on timeout.
     std::optional<int> WaitForExit(std::chrono::milliseconds limit = kWaitLimit);
@@ -145,6 +142,5 @@ private:
 };
 
 // First difference between the screen's picture at (x0, y0) and `expected` scaled by `zoom`, or
-// empty when they are equal. Only the part inside `clip` is compared.
-std::string PictureDifference(const Image& screen, int x0, int y0, const Image& expected, int zoom,
-                              const Rect& clip);
+// empty when they are equal.
+std::string PictureDifference(const Image& screen, int x0, int y0, const Image& expected, int zoom);

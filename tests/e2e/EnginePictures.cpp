@@ -1,6 +1,7 @@
 #include "tests/e2e/EnginePictures.h"
 
 #include "engine/VidSeq.h"
+#include "window/MainFrameState.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -38,7 +39,10 @@ void CopyFrame(uint8_t* to, const std::vector<uint8_t>& clip, int frame, int32_t
 } // namespace
 
 Image EnginePicture(const PictureRequest& r) {
+    CMainFrameState frame;
+    frame.SetDeltaScale(r.deltaScale);
     CVidSeq seq;
+    seq.m_pMainFrame = &frame;
     seq.m_nReqWidth = r.width;
     seq.m_nReqHeight = r.height;
     seq.m_bDual = r.dual ? TRUE : FALSE;

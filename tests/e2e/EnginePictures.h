@@ -16,6 +16,7 @@ struct PictureRequest {
     const std::vector<uint8_t>* dual = nullptr;
     int frame = 1; // numbered from 1, of both clips
     bool showY = true, showUV = true, delta = false;
+    int deltaScale = 1;
 };
 
 // The display bitmap the engine composes for the request, top row first.

@@ -95,4 +95,16 @@ TEST_F(ViewerWindow, OneFileNameAloneOpensItAtTheStoredSizeAsOpenWithDoes) {
     viewer.ExpectPicture(Picture(clip, 1), 1, "frame 1 at the stored 176x144");
 }
 
+TEST_F(ViewerWindow, AClipThatCannotBeOpenedIsReportedAndTheViewerStartsWithoutIt) {
+    Viewer viewer(m_server, m_dir, {"176", "144", "25", "missing.yuv"});
+    const ViewerState box =
+        viewer.WaitFor([](const ViewerState& s) { return s.modal; }, "the message box");
+    EXPECT_NE(box.modalText.find("missing.yuv"), std::string::npos) << box.modalText;
+    viewer.Key("Return");
+    const ViewerState s = viewer.WaitFor(
+        [](const ViewerState& s) { return !s.modal && s.windowId != 0; }, "the window");
+    EXPECT_EQ(s.title, "ostrand");
+    viewer.ExpectPicture(EnginePicture({kClipWidth, kClipHeight}), 1, "the start-up picture");
+}
+
 } // namespace

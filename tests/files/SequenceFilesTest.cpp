@@ -6,6 +6,14 @@
 #include "platform/CRecentFileList.h"
 #include "resources/Resource.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 using SequenceFilesTest = SequenceFixture;
@@ -292,6 +300,46 @@ TEST_F(SequenceFilesTest, DualOpenWhilePlayingStopsAndShowsFrameOneOfBoth) {
     EXPECT_EQ(DualByte(), 101);
     EXPECT_EQ(Doc().m_seq.m_bih.biWidth, 32);
     EXPECT_EQ(Title(), "a.yuv  /  b.yuv");
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+size_t AddressSpaceInUse() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// A dual open whose display finds no memory for two pictures: the size change reports it, and
+// the dual file goes with it, so the caption names only the picture shown. Run in a child whose
+// address space ends 24 MiB above what one 2048x2048 picture needs; two need 36 MiB more.
+TEST_F(SequenceFilesTest, DualOpenWithoutRoomForTwoPicturesClosesTheDualFile) {
+    if (kSanitized)
+        GTEST_SKIP() << "sanitizers reserve more address space than the limit this test sets";
+    const std::string a = Sequence("a.yuv", 0, 100);
+    const std::string b = Sequence("b.yuv", 0, 100);
+    const auto openDualWithTooLittleMemory = [&]() -> int {
+        QThreadPool::globalInstance()->setStackSize(256 * 1024);
+        if (!Start({"2048", "2048", "25", a.c_str()})) return 2;
+        const rlimit limit{AddressSpaceInUse() + (24u << 20), RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+        Doc().OpenDualFile(b);
+        const CVidSeq& seq = Doc().m_seq;
+        if (seq.m_bDual || seq.m_pDualFile) return 4;
+        if (Caption() != "a.yuv" || Title() != "a.yuv") return 5;
+        if (m_messages.size() != 1 || m_messages[0].find("2048x2048") == std::string::npos)
+            return 6;
+        return 0;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(openDualWithTooLittleMemory()), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
