@@ -7,6 +7,8 @@
 #include "engine/ComposeSimd.h"
 #include "engine/FrameGeometry.h"
 
+#include "bench/RunDefaults.h"
+
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -294,15 +296,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    // Defaults that make one run's ratios meaningful; flags given on the command line win.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char minTime[] = "--benchmark_min_time=0.2";
-    args.insert(args.begin() + 1, {repetitions, interleave, minTime});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!InitializeWithRunDefaults(argc, argv)) return 1;
     RegisterAll();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

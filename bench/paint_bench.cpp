@@ -21,6 +21,8 @@
 #include "window/MainFrame.h"
 #include "window/OstrandView.h"
 
+#include "bench/RunDefaults.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -255,15 +257,7 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     QApplication qtApp(argc, argv);
 
-    // Defaults that make one run's ratios meaningful; flags given on the command line win.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char minTime[] = "--benchmark_min_time=0.2";
-    args.insert(args.begin() + 1, {repetitions, interleave, minTime});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!InitializeWithRunDefaults(argc, argv)) return 1;
 
     auto viewer = std::make_unique<Viewer>();
     if (!viewer->Started()) std::fprintf(stderr, "the viewer did not start: no redraw figures\n");
