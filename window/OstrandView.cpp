@@ -257,30 +257,28 @@ void COstrandView::UpdateScrollRanges(int cx, int cy) {
     const CVidSeq& seq = doc->m_seq;
     const int z = ZoomOf(seq), d = DualOf(seq);
 
-    if (seq.m_bHScroll) {
-        const ScrollRange range =
-            HorizontalScrollRange(cx, seq.m_nWidth, z, d, seq.m_bDualScroll != FALSE);
-        // The offset comes from the position before the new range; the bar may then move down
-        // to its new largest position while the offset waits for the next scroll action.
-        const int p = m_hBar.GetScrollPos();
-        m_bInScrollSetup = TRUE;
-        m_nScrollX = p / z;
-        m_hBar.SetScrollInfo(range);
-        m_bInScrollSetup = FALSE;
-    } else {
+    if (seq.m_bHScroll)
+        ApplyScrollRange(m_hBar,
+                         HorizontalScrollRange(cx, seq.m_nWidth, z, d, seq.m_bDualScroll != FALSE),
+                         z, m_nScrollX);
+    else
         m_nScrollX = 0;
-    }
 
-    if (seq.m_bVScroll) {
-        const ScrollRange range = VerticalScrollRange(cy, seq.m_nHeight, z);
-        const int p = m_vBar.GetScrollPos();
-        m_bInScrollSetup = TRUE;
-        m_nScrollY = p / z;
-        m_vBar.SetScrollInfo(range);
-        m_bInScrollSetup = FALSE;
-    } else {
+    if (seq.m_bVScroll)
+        ApplyScrollRange(m_vBar, VerticalScrollRange(cy, seq.m_nHeight, z), z, m_nScrollY);
+    else
         m_nScrollY = 0;
-    }
+}
+
+void COstrandView::ApplyScrollRange(CViewScrollBar& bar, const ScrollRange& range, int z,
+                                    int32_t& offset) {
+    // The offset comes from the position before the new range; the bar may then move down to its
+    // new largest position while the offset waits for the next scroll action.
+    const int p = bar.GetScrollPos();
+    m_bInScrollSetup = TRUE;
+    offset = p / z;
+    bar.SetScrollInfo(range);
+    m_bInScrollSetup = FALSE;
 }
 
 void COstrandView::OnHScroll(UINT nSBCode, UINT nPos, QScrollBar*) {

@@ -88,6 +88,8 @@ private:
     void DrawPicture();
     void RefreshStatusBar();
     void Scroll(CViewScrollBar& bar, int32_t& offset, UINT nSBCode, UINT nPos);
+    // A shown bar takes its new range and page; its offset follows the position it had.
+    void ApplyScrollRange(CViewScrollBar& bar, const ScrollRange& range, int z, int32_t& offset);
     // Turns the wheel into scroll actions: up and down on the vertical bar, sideways on the
     // horizontal one, and up and down there too with Shift or over the horizontal bar.
     void WheelScroll(const QWheelEvent& event, bool overHorizontalBar);
