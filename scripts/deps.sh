@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libswscale-dev
     xvfb xauth xdotool x11-utils imagemagick libx11-dev
     locales-all
+    # files and figures to check against: FFmpeg's tools write and measure the reference clips
+    ffmpeg
     # the fuzz targets: clang with its sanitizer and libFuzzer libraries
     clang libclang-rt-14-dev
 )
