@@ -63,8 +63,7 @@ namespace {
 
 void ExpandScalar(const uint8_t* source, int count, int zoom, uint32_t* out) {
     for (int i = 0; i < count; ++i, source += 3) {
-        const uint32_t pixel = 0xFF000000u | uint32_t(source[2]) << 16 | uint32_t(source[1]) << 8 |
-                               uint32_t(source[0]);
+        const uint32_t pixel = DibPixel(source);
         for (int z = 0; z < zoom; ++z)
             *out++ = pixel;
     }
@@ -121,4 +120,25 @@ void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out,
     (void)nextRow;
 #endif
     ExpandScalar(source + 3 * done, count - done, zoom, out + ptrdiff_t(done) * zoom);
+}
+
+void WidenBlockRow(const DibBlock& block, int y, int x0, int x1, uint32_t* out) {
+    if (x0 >= x1) return;
+    const int zx = block.zx, sourceRow = y / block.zy;
+    // The first row in memory is the bottom row on the screen.
+    const int64_t memoryRow = block.bitmapHeight - 1 - (block.ySrc + sourceRow);
+    const uint8_t* row = block.bits + memoryRow * block.pitch + 3 * int64_t{block.xSrc};
+    const uint8_t* next = sourceRow + 1 < block.dySrc ? row - block.pitch : nullptr;
+    // Source pixels [whole, end) are drawn whole; the rest are parts of an enlarged pixel.
+    const int whole = (x0 + zx - 1) / zx, end = std::max(x1 / zx, whole);
+    int x = x0;
+    for (; x < std::min(whole * zx, x1); ++x)
+        *out++ = DibPixel(row + 3 * (x / zx));
+    if (end > whole) {
+        ExpandDibRow(row + 3 * whole, end - whole, zx, out, next ? next + 3 * whole : nullptr);
+        out += ptrdiff_t(end - whole) * zx;
+        x = end * zx;
+    }
+    for (; x < x1; ++x)
+        *out++ = DibPixel(row + 3 * (x / zx));
 }

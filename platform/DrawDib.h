@@ -39,6 +39,11 @@ bool DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst
                  const BITMAPINFOHEADER* header, const void* bits, int xSrc, int ySrc, int dxSrc,
                  int dySrc, unsigned flags);
 
+// One 24-bit pixel (blue, green, red) as the 32-bit word ExpandDibRow writes.
+inline uint32_t DibPixel(const uint8_t* bgr) {
+    return 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]);
+}
+
 // Widens `count` pixels of a 24-bit row (blue, green, red) to 32-bit pixels holding blue, green,
 // red and 255 in that byte order (0xFFRRGGBB as a native little-endian word, the layout of the
 // window system's backing store), writing each pixel `zoom` times side by side. Reads exactly
@@ -47,3 +52,20 @@ bool DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst
 // bottom-up bitmap are read against the direction the processor's prefetcher follows.
 void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out,
                   const uint8_t* nextRow = nullptr);
+
+// A block of a bottom-up 24-bit bitmap as it is drawn: the source rectangle (from the bitmap's
+// top-left corner, inside the bitmap) enlarged by whole factors.
+struct DibBlock {
+    const uint8_t* bits = nullptr;
+    int64_t pitch = 0; // bytes from one bitmap row to the next
+    int bitmapHeight = 0;
+    int xSrc = 0, ySrc = 0, dxSrc = 0, dySrc = 0;
+    int zx = 1, zy = 1;
+    int Width() const { return zx * dxSrc; }
+    int Height() const { return zy * dySrc; }
+};
+
+// Writes the pixels [x0, x1) of row y of the drawn block (both counted in drawn pixels from the
+// block's top-left corner) as ExpandDibRow does, so that any part of the block can be drawn on
+// its own: a part that starts or ends inside an enlarged pixel gets its share of it.
+void WidenBlockRow(const DibBlock& block, int y, int x0, int x1, uint32_t* out);

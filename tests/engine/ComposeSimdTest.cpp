@@ -255,14 +255,14 @@ TEST(ComposeBands, MatchTheWholeFrameInEveryVariant) {
                         const ComposeInput in = frames.Input(mode, l.layout, l.shift);
                         const std::vector<uint8_t> whole = Frames::Bitmap(variant.compose, in);
                         for (const std::vector<int32_t>& cuts : splits) {
-                            SCOPED_TRACE(std::string(variant.name) + " " +
-                                         std::to_string(size.width) + "x" +
-                                         std::to_string(size.height) + (b444 ? " 4:4:4 " : " 4:2:0 ") +
-                                         mode.name + " " + NameOf(l.layout) + " first cut " +
-                                         std::to_string(cuts[0]));
-                            ASSERT_EQ(FirstDifference(whole, BandedBitmap(variant.compose, in, cuts),
-                                                      in),
-                                      "");
+                            SCOPED_TRACE(
+                                std::string(variant.name) + " " + std::to_string(size.width) + "x" +
+                                std::to_string(size.height) + (b444 ? " 4:4:4 " : " 4:2:0 ") +
+                                mode.name + " " + NameOf(l.layout) + " first cut " +
+                                std::to_string(cuts[0]));
+                            ASSERT_EQ(
+                                FirstDifference(whole, BandedBitmap(variant.compose, in, cuts), in),
+                                "");
                         }
                     }
                 }

@@ -16,7 +16,8 @@ TEST(BandOf, CoversEveryRowOnceOnGranuleEdges) {
                 int32_t next = 0;
                 for (int32_t i = 0; i < count; ++i) {
                     const RowBand band = BandOf(rows, granule, count, i);
-                    ASSERT_EQ(band.begin, next) << rows << " rows, " << count << " bands, band " << i;
+                    ASSERT_EQ(band.begin, next)
+                        << rows << " rows, " << count << " bands, band " << i;
                     ASSERT_LE(band.begin, band.end);
                     if (band.end < rows) {
                         ASSERT_EQ(band.end % granule, 0);
