@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-// The loops are written for the compiler's vectoriser (this file is built with -O3): one body,
-// compiled once for the baseline instruction set and once for AVX2, chosen when the program is
-// loaded (GCC's and clang's target clones).
 #if defined(__x86_64__) || defined(__i386__)
-#define OSTRAND_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define OSTRAND_CLONES
+#include <immintrin.h>
+#define OSTRAND_X86 1
+#define OSTRAND_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace {
 
-// A block of 8-bit samples small enough that its squared sum fits 32 bits: 16384 * 255^2 < 2^32.
-constexpr int32_t kBlock8 = 16384;
-
+// The plain loop, written for the compiler's vectoriser (this file is built with -O3). `Sum` must
+// hold the squares of n samples: 32 bits for up to 16384 8-bit samples (16384 * 255^2 < 2^32).
 template <typename Sample, typename Sum>
 inline __attribute__((always_inline)) void Accumulate(const Sample* a, const Sample* b, int32_t n,
                                                       RowDifference& acc) {
@@ -32,32 +28,47 @@ inline __attribute__((always_inline)) void Accumulate(const Sample* a, const Sam
     acc.largestAbs = largest;
 }
 
-} // namespace
+constexpr int32_t kBlock8 = 16384;
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+void AccumulateBlocks8(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc) {
+    for (int32_t start = 0; start < n; start += kBlock8)
+        Accumulate<uint8_t, uint32_t>(a + start, b + start, std::min(kBlock8, n - start), acc);
+}
 
-namespace {
+// 16-bit squares fit 32 bits (65535^2 < 2^32); their sums need 64.
+void Accumulate16(const uint16_t* a, const uint16_t* b, int32_t n, RowDifference& acc) {
+    Accumulate<uint16_t, uint64_t>(a, b, n, acc);
+}
 
-// 32 samples a step: |a - b| as bytes (for the largest), (a - b)^2 summed in pairs by madd.
-__attribute__((target("avx2"))) void AccumulateRow8Avx2(const uint8_t* a, const uint8_t* b,
-                                                        int32_t n, RowDifference& acc) {
+template <typename Sample>
+void AccumulateReference(const Sample* a, const Sample* b, int32_t n, RowDifference& acc) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int64_t d = int64_t{a[i]} - int64_t{b[i]};
+        acc.squaredSum += static_cast<uint64_t>(d * d);
+        acc.largestAbs = std::max<uint32_t>(acc.largestAbs, static_cast<uint32_t>(d < 0 ? -d : d));
+    }
+}
+
+#ifdef OSTRAND_X86
+
+// 32 samples a step: |a - b| as bytes (for the largest), their squares summed in pairs by madd.
+OSTRAND_AVX2 void Accumulate8Avx2(const uint8_t* a, const uint8_t* b, int32_t n,
+                                  RowDifference& acc) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i largest = zero;
     __m256i sum64 = zero;
     int32_t i = 0;
     while (n - i >= 32) {
-        // Each 32-bit lane takes at most 4 * 65025 a step: 8192 steps stay below 2^31.
+        // Each 32-bit lane gains at most 4 * 255^2 a step: 8192 steps stay below 2^31.
         const int32_t end = i + std::min(n - i, 32 * 8192) / 32 * 32;
         __m256i sum32 = zero;
         for (; i < end; i += 32) {
             const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
             const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-            const __m256i absd =
-                _mm256_or_si256(_mm256_subs_epu8(va, vb), _mm256_subs_epu8(vb, va));
-            largest = _mm256_max_epu8(largest, absd);
-            const __m256i lo = _mm256_unpacklo_epi8(absd, zero);
-            const __m256i hi = _mm256_unpackhi_epi8(absd, zero);
+            const __m256i d = _mm256_or_si256(_mm256_subs_epu8(va, vb), _mm256_subs_epu8(vb, va));
+            largest = _mm256_max_epu8(largest, d);
+            const __m256i lo = _mm256_unpacklo_epi8(d, zero);
+            const __m256i hi = _mm256_unpackhi_epi8(d, zero);
             sum32 = _mm256_add_epi32(sum32, _mm256_madd_epi16(lo, lo));
             sum32 = _mm256_add_epi32(sum32, _mm256_madd_epi16(hi, hi));
         }
@@ -74,48 +85,41 @@ __attribute__((target("avx2"))) void AccumulateRow8Avx2(const uint8_t* a, const 
     if (i < n) Accumulate<uint8_t, uint32_t>(a + i, b + i, n - i, acc);
 }
 
-bool HasAvx2() {
-    return __builtin_cpu_supports("avx2");
-}
-
-} // namespace
-#endif
-
-// A block of 8-bit samples at a time, small enough for a 32-bit sum.
-static void AccumulateRow8Blocks(const uint8_t* a, const uint8_t* b, int32_t n,
-                                 RowDifference& acc) {
-    for (int32_t start = 0; start < n; start += kBlock8)
-        Accumulate<uint8_t, uint32_t>(a + start, b + start, std::min(kBlock8, n - start), acc);
-}
-
-void AccumulateRow8(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc) {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = HasAvx2();
-    if (avx2) return AccumulateRow8Avx2(a, b, n, acc);
-#endif
-    AccumulateRow8Blocks(a, b, n, acc);
-}
-
-// 16-bit squares fit 32 bits (65535^2 < 2^32); their sums need 64.
-OSTRAND_CLONES void AccumulateRow16(const uint16_t* a, const uint16_t* b, int32_t n,
-                                    RowDifference& acc) {
+// The plain loop again, vectorised for AVX2.
+OSTRAND_AVX2 void Accumulate16Avx2(const uint16_t* a, const uint16_t* b, int32_t n,
+                                   RowDifference& acc) {
     Accumulate<uint16_t, uint64_t>(a, b, n, acc);
 }
 
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+#endif
+
+} // namespace
+
+void AccumulateRow8(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc) {
+#ifdef OSTRAND_X86
+    if (HasAvx2()) return Accumulate8Avx2(a, b, n, acc);
+#endif
+    AccumulateBlocks8(a, b, n, acc);
+}
+
+void AccumulateRow16(const uint16_t* a, const uint16_t* b, int32_t n, RowDifference& acc) {
+#ifdef OSTRAND_X86
+    if (HasAvx2()) return Accumulate16Avx2(a, b, n, acc);
+#endif
+    Accumulate16(a, b, n, acc);
+}
+
 void AccumulateRow8Reference(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc) {
-    for (int32_t i = 0; i < n; ++i) {
-        const int64_t d = int64_t{a[i]} - int64_t{b[i]};
-        acc.squaredSum += static_cast<uint64_t>(d * d);
-        acc.largestAbs = std::max<uint32_t>(acc.largestAbs, static_cast<uint32_t>(d < 0 ? -d : d));
-    }
+    AccumulateReference(a, b, n, acc);
 }
 
 void AccumulateRow16Reference(const uint16_t* a, const uint16_t* b, int32_t n, RowDifference& acc) {
-    for (int32_t i = 0; i < n; ++i) {
-        const int64_t d = int64_t{a[i]} - int64_t{b[i]};
-        acc.squaredSum += static_cast<uint64_t>(d * d);
-        acc.largestAbs = std::max<uint32_t>(acc.largestAbs, static_cast<uint32_t>(d < 0 ? -d : d));
-    }
+    AccumulateReference(a, b, n, acc);
 }
 
 // memcmp finds the first differing byte fast; the sample holding it is the first differing one.
