@@ -10,9 +10,7 @@ build=${OSTRAND_PACKAGE_BUILD_DIR:-$root/build-deb}
 export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DOSTRAND_WERROR=OFF \
     "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-# Only what the package holds: the program, its icons and pages, not the tests.
-cmake --build "$build" --parallel "$(nproc)" --target ostrand ostrand_man_pages ostrand_changelog
+    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" -DOSTRAND_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
 (cd "$build" && cpack -G DEB >/dev/null)
 ls "$build"/ostrand_*_amd64.deb

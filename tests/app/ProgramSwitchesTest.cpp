@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -72,13 +73,13 @@ TEST_F(ProgramSwitchesTest, HelpPrintsTheUsageAndEndsWithoutAWindow) {
               "--format=NAME", "--colour=NAME", "-h, --help", "--version", "QT_QPA_PLATFORM"})
             EXPECT_TRUE(Contains(run.out, part)) << part << "\n" << run.out;
         EXPECT_TRUE(Contains(run.out, "Settings are kept in " + SettingsFile() + "\n")) << run.out;
-        // Every key of the command table, with the item it works.
+        // Every key of the command table, with the item it works, in a column of its own.
         for (const CommandRow& row : GetCommandTable()) {
             if (row.kind != RowKind::Command || row.key.kind == KeyKind::None) continue;
-            EXPECT_TRUE(Contains(run.out, std::string("  ") + row.key.text + " ")) << row.key.text;
+            EXPECT_TRUE(Contains(run.out, std::string("\n  ") + row.key.text + " ")) << row.key.text;
         }
-        EXPECT_TRUE(Contains(run.out, "  Space   Play\n")) << run.out;
-        EXPECT_TRUE(Contains(run.out, "  Ctrl+O  Open\n")) << run.out;
+        EXPECT_TRUE(std::regex_search(run.out, std::regex("\n  Space +Play\n"))) << run.out;
+        EXPECT_TRUE(std::regex_search(run.out, std::regex("\n  Ctrl\\+O +Open\n"))) << run.out;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsFile())));
     }
 }

@@ -17,6 +17,7 @@ fail() {
 dpkg-deb -x "$deb" "$root"
 
 expected_files="usr/bin/ostrand
+usr/bin/ostrand-compare
 usr/share/applications/ostrand.desktop
 usr/share/doc/ostrand/changelog.gz
 usr/share/doc/ostrand/copyright
@@ -28,6 +29,7 @@ usr/share/icons/hicolor/256x256/apps/ostrand.png
 usr/share/icons/hicolor/32x32/apps/ostrand.png
 usr/share/icons/hicolor/48x48/apps/ostrand.png
 usr/share/icons/hicolor/64x64/apps/ostrand.png
+usr/share/man/man1/ostrand-compare.1.gz
 usr/share/man/man1/ostrand.1.gz
 usr/share/metainfo/org.ostrand.ostrand.metainfo.xml
 usr/share/mime/packages/ostrand.xml"
