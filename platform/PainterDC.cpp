@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 void CPainterDC::Begin(QPainter* painter, QPoint painterOrigin, QRect clipBox) {
@@ -47,22 +48,46 @@ bool CPainterDC::ReserveBand(int width) {
     return true;
 }
 
-void CPainterDC::StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
-                            int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc) {
-    if (!m_painter || !bits || header.biWidth <= 0 || header.biHeight <= 0 ||
-        header.biBitCount != 24)
-        return;
+namespace {
+
+// The block lies inside a bitmap whose header is sound.
+bool BlockInside(const BITMAPINFOHEADER& header, const uint8_t* bits, int xSrc, int ySrc, int dxSrc,
+                 int dySrc) {
+    if (!bits || header.biWidth <= 0 || header.biHeight <= 0 || header.biBitCount != 24)
+        return false;
     // A header that promises more rows than its image size holds is not read past its end.
     const int64_t pitch = DibRowPitch(header.biWidth);
-    if (pitch * header.biHeight > int64_t(header.biSizeImage)) return;
-    if (dxSrc <= 0 || dySrc <= 0 || xSrc < 0 || ySrc < 0 || dxSrc > header.biWidth - xSrc ||
-        dySrc > header.biHeight - ySrc)
-        return;
+    if (pitch * header.biHeight > int64_t(header.biSizeImage)) return false;
+    return dxSrc > 0 && dySrc > 0 && xSrc >= 0 && ySrc >= 0 && dxSrc <= header.biWidth - xSrc &&
+           dySrc <= header.biHeight - ySrc;
+}
+
+} // namespace
+
+void CPainterDC::StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
+                            int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc) {
+    if (!m_painter || !BlockInside(header, bits, xSrc, ySrc, dxSrc, dySrc)) return;
     const int zx = dxDst / dxSrc, zy = dyDst / dySrc;
     if (zx < 1 || zy < 1) return;
-    const DibBlock block{bits, pitch, header.biHeight, xSrc, ySrc, dxSrc, dySrc, zx, zy};
+    DrawBlock(header, bits, xDst, yDst, xSrc, ySrc, dxSrc, dySrc, zx, zy, 1);
+}
+
+void CPainterDC::ZoomDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
+                         int xSrc, int ySrc, int dxSrc, int dySrc, int zoomIn, int zoomOut) {
+    if (!m_painter || !BlockInside(header, bits, xSrc, ySrc, dxSrc, dySrc)) return;
+    if (zoomIn < 1 || zoomOut < 1 || (zoomIn > 1 && zoomOut > 1)) return;
+    DrawBlock(header, bits, xDst, yDst, xSrc, ySrc, dxSrc, dySrc, zoomIn, zoomIn, zoomOut);
+}
+
+void CPainterDC::DrawBlock(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
+                           int xSrc, int ySrc, int dxSrc, int dySrc, int zx, int zy, int reduce) {
+    const DibBlock block{bits,  DibRowPitch(header.biWidth), header.biHeight, xSrc, ySrc, dxSrc,
+                         dySrc, zx, zy, reduce};
+    if (block.Width() > std::numeric_limits<int>::max() ||
+        block.Height() > std::numeric_limits<int>::max())
+        return;
     const QRect target(QPoint(xDst - m_origin.x(), yDst - m_origin.y()),
-                       QSize(block.Width(), block.Height()));
+                       QSize(int(block.Width()), int(block.Height())));
     if (!DrawIntoImage(block, target)) DrawThroughBands(block, target);
 }
 
@@ -90,15 +115,15 @@ bool CPainterDC::DrawIntoImage(const DibBlock& block, const QRect& target) {
     QPoint shift;
     QImage* image = WordImageTarget(shift);
     if (!image) return false;
-    const QRect onImage = target.translated(shift) & image->rect();
+    const QRect placed = target.translated(shift), onImage = placed & image->rect();
     // The painted area's rectangles, met one by one: a region operation would allocate.
     const QRegion clip = m_painter->paintEngine()->systemClip();
     if (clip.isEmpty()) {
-        WidenInto(*image, block, target.translated(shift), onImage);
+        WidenInto(*image, block, placed, onImage);
         return true;
     }
     for (const QRect& r : clip)
-        WidenInto(*image, block, target.translated(shift), r & onImage);
+        WidenInto(*image, block, placed, r & onImage);
     return true;
 }
 
@@ -127,7 +152,7 @@ void CPainterDC::WidenInto(QImage& image, const DibBlock& block, const QRect& pl
 }
 
 void CPainterDC::DrawThroughBands(const DibBlock& block, const QRect& target) {
-    const int width = block.Width(), height = block.Height();
+    const int width = target.width(), height = target.height();
     if (!ReserveBand(width)) return;
     for (int top = 0; top < height; top += m_bandRows) {
         const int rows = std::min(m_bandRows, height - top);

@@ -60,10 +60,11 @@ const Expected kMenu[] = {
     {ID_APP_ABOUT, "&About ostrand...", nullptr},
 };
 
+// The described items, in order; the items added beside them are left out.
 TEST(CommandTable, HoldsTheMenuItemsAndKeys) {
     std::vector<const CommandRow*> items;
     for (const CommandRow& row : GetCommandTable())
-        if (row.kind != RowKind::Separator) items.push_back(&row);
+        if (row.kind != RowKind::Separator && !IsAddedCommand(row.nID)) items.push_back(&row);
     ASSERT_EQ(items.size(), std::size(kMenu));
     for (size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(kMenu[i].text);
@@ -124,7 +125,13 @@ TEST_F(CommandTableTest, KeysAreTheAcceleratorTable) {
     std::multiset<QString> keys;
     for (const QShortcut* shortcut : Frame().findChildren<QShortcut*>())
         keys.insert(shortcut->key().toString(QKeySequence::PortableText));
-    const std::multiset<QString> expected{"Q", "Ctrl+O", "G", "Space", "Left", "Right", ".", "Z"};
+    std::multiset<QString> expected{"Q", "Ctrl+O", "G", "Space", "Left", "Right", ".", "Z"};
+    // The keys of the commands added beside the described ones.
+    for (const CommandRow& row : GetCommandTable()) {
+        if (row.kind != RowKind::Command || !IsAddedCommand(row.nID)) continue;
+        for (const char* key : {row.key.text, row.key.alternative})
+            if (key) expected.insert(QKeySequence(QString::fromUtf8(key)).toString());
+    }
     EXPECT_EQ(keys, expected);
 }
 
@@ -212,10 +219,13 @@ TEST_F(CommandTableTest, RecentFileEntriesReplaceThePlaceHolder) {
     ASSERT_TRUE(Start());
     QMenu* file = Frame().menuBar()->actions()[0]->menu();
     Frame().UpdateMenu(file);
+    std::set<const QAction*> added;
+    for (const CommandRow& row : GetCommandTable())
+        if (IsAddedCommand(row.nID)) added.insert(Frame().GetCommandAction(row.nID));
     auto texts = [&] {
         std::vector<std::string> out;
         for (const QAction* a : file->actions())
-            if (a->isVisible() && !a->isSeparator())
+            if (a->isVisible() && !a->isSeparator() && !added.count(a))
                 out.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (disabled)"));
         return out;
     };

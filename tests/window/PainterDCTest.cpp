@@ -201,8 +201,12 @@ TEST(WidenBlockRowTest, AnyPartOfARowMatchesTheWholeRow) {
     std::mt19937 random(5);
     for (uint8_t& b : bits)
         b = uint8_t(random());
-    for (const int zoom : {1, 2}) {
-        const DibBlock block{bits.data(), pitch, kHeight, 2, 1, 35, 2, zoom, zoom};
+    struct Scale {
+        int zoom, reduce;
+    };
+    for (const Scale scale : {Scale{1, 1}, Scale{2, 1}, Scale{5, 1}, Scale{1, 3}}) {
+        const int zoom = scale.zoom;
+        const DibBlock block{bits.data(), pitch, kHeight, 2, 1, 35, 2, zoom, zoom, scale.reduce};
         for (int y = 0; y < block.Height(); ++y) {
             std::vector<uint32_t> whole(size_t(block.Width()));
             WidenBlockRow(block, y, 0, block.Width(), whole.data());
@@ -212,7 +216,7 @@ TEST(WidenBlockRowTest, AnyPartOfARowMatchesTheWholeRow) {
                     WidenBlockRow(block, y, x0, x1, part.data());
                     for (int x = x0; x < x1; ++x)
                         ASSERT_EQ(part[size_t(x - x0)], whole[size_t(x)])
-                            << "zoom " << zoom << " row " << y << " [" << x0 << ", " << x1 << ")";
+                            << "zoom " << zoom << "/" << scale.reduce << " row " << y << " [" << x0 << ", " << x1 << ")";
                     ASSERT_EQ(part.back(), 0x12345678u);
                 }
         }
