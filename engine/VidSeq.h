@@ -48,6 +48,9 @@ public:
     uint32_t ReadFrame();
     uint32_t ReadDualFrame();
 
+    // Whether m_pDualFrame holds a frame of the current geometry (it may predate it).
+    bool DualBufferFits() const { return m_pDualFrame && m_nDualFrameCapacity == m_nFrameBytes; }
+
     // Builds the display bitmap from the frame buffers in the current display mode.
     void Compose();
 
