@@ -209,7 +209,7 @@ void CMainFrame::BuildToolBar() {
     m_pPositionSlider = new CPositionSlider();
     m_pPositionSlider->onMoved = [this](int frame) { OnPositionSliderMoved(frame); };
     m_wndToolBar.AddControl(m_pPositionSlider, ID_SEQ_POSITION);
-    m_pPositionSlider->setEnabled(false);
+    m_wndToolBar.GetButtons().back().action->setEnabled(false); // until a sequence is loaded
     for (const CToolBar::Button& button : buttons) {
         if (!button.action) continue;
         if (QWidget* widget = m_wndToolBar.GetButtonWidget(button.nID)) {

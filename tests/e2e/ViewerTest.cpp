@@ -10,7 +10,9 @@ TEST_F(ViewerWindow, StartsWithTheStartupPictureAtTheMarginAndQuitsOnQ) {
     Viewer viewer(m_server, m_dir, {"176", "144", "25"});
     const ViewerState s = viewer.WaitForWindow();
     EXPECT_EQ(s.title, "ostrand");
-    EXPECT_EQ(s.panes, (std::vector<std::string>{"Frame:", "0001", "fps:", "000.00", "Ready"}));
+    // The described five, then the format in force (no sequence is open).
+    EXPECT_EQ(s.panes, (std::vector<std::string>{"Frame:", "0001", "fps:", "000.00", "Ready",
+                                                 "176x144 yuv420p 25 fps"}));
     viewer.ExpectPicture(EnginePicture({kWidth, kHeight}), 1, "the start-up picture");
 
     viewer.Key("q");
