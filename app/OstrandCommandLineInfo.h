@@ -5,6 +5,7 @@
 #include "platform/CCommandLineInfo.h"
 
 #include <string>
+#include <vector>
 
 class COstrandCommandLineInfo : public CCommandLineInfo {
 public:
@@ -17,4 +18,10 @@ public:
     double m_dParamFrameRate = 0.0; // meaningful only when m_nParamCount is 3 or more
     std::string m_strParamFile1;
     std::string m_strParamFile2;
+
+    // The first five positional words as given, and whether the first was the last argument:
+    // what start-up needs to tell the described forms from the ones typed by mistake
+    // (app/CommandLineForms.h).
+    std::vector<std::string> m_positionalWords;
+    bool m_bFirstWordLast = false;
 };

@@ -12,6 +12,7 @@ class CCmdUI;
 class CFrameWnd;
 class CMainFrameState;
 class COstrandCommandLineInfo;
+struct StartupCommand;
 
 class COstrandDoc : public CDocument {
 public:
@@ -109,7 +110,8 @@ private:
     void SettleRequestedSize();
     void FitFrameForNewDocument();
     void SetUpDisplayForNewDocument();
-    void OpenCommandLineFiles(const COstrandCommandLineInfo& info);
+    StartupCommand ResolveStartupCommand(const COstrandCommandLineInfo& info);
+    void OpenCommandLineFiles(const StartupCommand& cmd);
     void WriteFrameSize();
 
     // Reads the lengths of the open files, records the sequence's whole frames in the frame
