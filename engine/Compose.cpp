@@ -1,5 +1,6 @@
 #include "engine/Compose.h"
 
+#include "engine/ComposePlane.h"
 #include "engine/ComposeSimd.h"
 #include "engine/VidSeq.h"
 #include "window/MainFrameState.h"
@@ -155,18 +156,21 @@ void ComposeFrame(const ComposeInput& in) {
         ComposeScalar(in);
 }
 
+bool CVidSeq::GeometryIsSetUp() const {
+    const int64_t pixels = int64_t(m_nWidth) * m_nHeight;
+    const bool b444 = m_b444;
+    return m_pDisplayBits && m_pFrame && m_nWidth >= 1 && m_bih.biHeight == m_nHeight &&
+           m_bih.biWidth >= m_nWidth && m_nLumaBytes == pixels && m_nLumaStride == m_nWidth &&
+           m_nChromaBytes == (b444 ? pixels : pixels / 4) &&
+           m_nChromaStride == (b444 ? m_nWidth : m_nWidth / 2) &&
+           m_nFrameBytes == (b444 ? 3 * pixels : 3 * pixels / 2);
+}
+
 void CVidSeq::Compose() {
     // Compose runs only on a geometry set up for the current size; anything else draws nothing.
     // Every plane size and stride is checked, not only the pixel count: 2x8 after 8x2 would
     // otherwise walk the planes with the old strides and read outside the frame buffer.
-    const int64_t pixels = int64_t(m_nWidth) * m_nHeight;
-    const bool b444 = m_b444;
-    if (!m_pDisplayBits || !m_pFrame || m_nWidth < 1 || m_bih.biHeight != m_nHeight ||
-        m_bih.biWidth < m_nWidth || m_nLumaBytes != pixels || m_nLumaStride != m_nWidth ||
-        m_nChromaBytes != (b444 ? pixels : pixels / 4) ||
-        m_nChromaStride != (b444 ? m_nWidth : m_nWidth / 2) ||
-        m_nFrameBytes != (b444 ? 3 * pixels : 3 * pixels / 2))
-        return;
+    if (!GeometryIsSetUp()) return;
     ComposeInput in;
     in.frame = m_pFrame.get();
     in.dualFrame = HasDualPicture() ? m_pDualFrame.get() : nullptr;
@@ -189,5 +193,9 @@ void CVidSeq::Compose() {
     in.bits = m_pDisplayBits.get();
     in.rowPitch = static_cast<int32_t>(DibRowPitch(m_bih.biWidth));
     in.sizeImage = m_bih.biSizeImage;
+    if (const int32_t plane = m_nPlane; plane >= 1 && plane <= 3) {
+        ComposePlane(in, plane);
+        return;
+    }
     ComposeFrame(in);
 }

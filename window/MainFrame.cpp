@@ -14,6 +14,7 @@
 #include "files/SequenceLength.h"
 #include "window/OstrandView.h"
 #include "window/FrameRateRange.h"
+#include "window/PixelReadout.h"
 #include "window/PositionSlider.h"
 #include "window/StatusPanes.h"
 
@@ -116,12 +117,15 @@ int CMainFrame::OnCreate(CDocument* doc) {
                                        {ID_INDICATOR_FPSLABEL, kIndicatorFpsLabel},
                                        {ID_INDICATOR_FPS, kIndicatorFps},
                                        {ID_SEPARATOR, ""},
-                                       {ID_INDICATOR_LENGTH, ""}}))
+                                       {ID_INDICATOR_LENGTH, ""},
+                                       {ID_INDICATOR_PIXEL, kPixelReadoutTemplate}}))
         return -1;
     setStatusBar(&m_wndStatusBar);
     m_wndStatusBar.SetPaneStyle(0, SBPS_NOBORDERS);
     m_wndStatusBar.SetPaneStyle(2, SBPS_NOBORDERS);
     m_wndStatusBar.SetPaneStyle(4, SBPS_NOBORDERS);
+    // The pixel pane is laid out for its widest text and empty until the pointer is over a picture.
+    m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_PIXEL), "", FALSE);
     SetMessageText(kIdleMessage);
 
     const COstrandApp* app = GetOstrandApp();
@@ -184,10 +188,13 @@ void CMainFrame::BuildMenus() {
 void CMainFrame::BuildAccelerators() {
     for (const CommandRow& row : GetCommandTable()) {
         if (row.kind != RowKind::Command || row.key.kind == KeyKind::None) continue;
-        auto* shortcut = new QShortcut(QKeySequence(ToQString(row.key.text)), this);
-        shortcut->setContext(Qt::WindowShortcut);
         const UINT nID = row.nID;
-        connect(shortcut, &QShortcut::activated, this, [this, nID] { OnAccelerator(nID); });
+        for (const char* key : {row.key.text, row.key.alternative}) {
+            if (!key) continue;
+            auto* shortcut = new QShortcut(QKeySequence(ToQString(key)), this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, nID] { OnAccelerator(nID); });
+        }
     }
 }
 

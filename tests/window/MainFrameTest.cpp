@@ -61,6 +61,7 @@ TEST_F(MainFrameTest, CaptionIsTheCaptionTextAlone) {
 TEST_F(MainFrameTest, StatusPanesAfterStartUp) {
     ASSERT_TRUE(Start());
     const CStatusBar& bar = Frame().m_wndStatusBar;
+    // The described five come first; panes added beside them follow.
     ASSERT_GE(bar.GetCount(), 6);
     const std::vector<UINT> ids{ID_INDICATOR_FRAMELABEL, ID_INDICATOR_FRAME, ID_INDICATOR_FPSLABEL,
                                 ID_INDICATOR_FPS, ID_SEPARATOR};
