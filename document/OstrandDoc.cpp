@@ -161,8 +161,7 @@ StartupCommand COstrandDoc::ResolveStartupCommand(const COstrandCommandLineInfo&
 
 void COstrandDoc::OpenCommandLineFiles(const StartupCommand& cmd) {
     // Opened directly, not through the framework: these files stay out of the recent-file list.
-    if (cmd.files.size() >= 1)
-        RunCommandReportingErrors([&] { OnOpenDocument(cmd.files[0]); });
+    if (cmd.files.size() >= 1) RunCommandReportingErrors([&] { OnOpenDocument(cmd.files[0]); });
     if (cmd.files.size() >= 2) RunCommandReportingErrors([&] { OpenDualFile(cmd.files[1]); });
 }
 

@@ -228,7 +228,8 @@ void COstrandDoc::AnnounceFrameCutting() {
     const std::string format = FrameFormatText(m_seq);
     std::string text = CuttingNotice(m_seq.m_pFile->GetFileName(), format, m_primaryFrames);
     if (m_bDualCounted) {
-        const std::string dual = CuttingNotice(m_seq.m_pDualFile->GetFileName(), format, m_dualFrames);
+        const std::string dual =
+            CuttingNotice(m_seq.m_pDualFile->GetFileName(), format, m_dualFrames);
         if (!dual.empty()) text += (text.empty() ? "" : "; ") + dual;
     }
     // An empty notice puts the idle text back: nothing of an earlier file's is left standing.

@@ -21,8 +21,7 @@ FileFrames CountFrames(uint64_t length, int32_t frameBytes);
 std::string FrameFormatText(const CVidSeq& seq);
 
 // "clip.yuv holds no whole frame of 1920x1080 yuv420p (1000 bytes)"
-std::string NoWholeFrameNotice(const std::string& name, const std::string& format,
-                               uint64_t length);
+std::string NoWholeFrameNotice(const std::string& name, const std::string& format, uint64_t length);
 // "clip.yuv: 1000 bytes left over after 10 whole frames of 1920x1080 yuv420p"
 std::string LeftOverNotice(const std::string& name, const std::string& format,
                            const FileFrames& frames);

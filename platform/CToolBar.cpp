@@ -30,7 +30,8 @@ void CToolBar::SetButtons(const std::vector<Button>& buttons, QSize imageSize) {
     m_buttonSize = imageSize + QSize(kButtonBorder, kButtonBorder);
     for (const Button& button : m_buttons)
         if (button.action)
-            if (QWidget* widget = widgetForAction(button.action)) widget->setFixedSize(m_buttonSize);
+            if (QWidget* widget = widgetForAction(button.action))
+                widget->setFixedSize(m_buttonSize);
 }
 
 void CToolBar::AddControl(QWidget* control, UINT nID) {

@@ -2,6 +2,7 @@
 
 #include "app/OstrandApp.h"
 #include "document/OstrandDoc.h"
+#include "files/SequenceLength.h"
 #include "platform/AfxIds.h"
 #include "platform/CActionCmdUI.h"
 #include "platform/CNumbers.h"
@@ -11,9 +12,8 @@
 #include "resources/Resource.h"
 #include "resources/Strings.h"
 #include "resources/ToolbarImages.h"
-#include "files/SequenceLength.h"
-#include "window/OstrandView.h"
 #include "window/FrameRateRange.h"
+#include "window/OstrandView.h"
 #include "window/PixelReadout.h"
 #include "window/PositionSlider.h"
 #include "window/StatusPanes.h"

@@ -91,8 +91,14 @@ const Meaning kMeanings[] = {
     {{"0", "144"}, true, 0, 144, false, 0, {}, ""}, // start-up falls back to 352x288
     {{"176", "144", "29.97"}, true, 176, 144, true, 29.97, {}, ""},
     {{"176", "144", "25", "a.yuv"}, true, 176, 144, true, 25, {"a.yuv"}, ""},
-    {{"176", "144", "25", "a.yuv", "b.yuv", "c.yuv"}, true, 176, 144, true, 25,
-     {"a.yuv", "b.yuv"}, ""},
+    {{"176", "144", "25", "a.yuv", "b.yuv", "c.yuv"},
+     true,
+     176,
+     144,
+     true,
+     25,
+     {"a.yuv", "b.yuv"},
+     ""},
     {{" 42px", "7x", "2.5e1fps"}, true, 42, 7, true, 25, {}, ""}, // numbers begin the words
     // Every word a file when the first is an existing file.
     {{"a.yuv", "b.yuv"}, false, 0, 0, false, 0, {"a.yuv", "b.yuv"}, ""},
@@ -104,7 +110,7 @@ const Meaning kMeanings[] = {
     {{"1920x1080", "a.yuv", "b.yuv"}, true, 1920, 1080, false, 0, {"a.yuv", "b.yuv"}, ""},
     {{"1920x1080", "50", "a.yuv", "b.yuv"}, true, 1920, 1080, true, 50, {"a.yuv", "b.yuv"}, ""},
     {{"1920X1080", "missing.yuv"}, true, 1920, 1080, false, 0, {"missing.yuv"}, ""},
-    {{"1920x1080"}, true, 1920, 1080, false, 0, {}, ""}, // alone: the size, not a file
+    {{"1920x1080"}, true, 1920, 1080, false, 0, {}, ""},   // alone: the size, not a file
     {{"640x480"}, false, 0, 0, false, 0, {"640x480"}, ""}, // unless a file has that name
     {{"1920x1080", "25"}, true, 1920, 1080, true, 25, {}, ""},
     // Refused: a word that is not a number where one belongs.
@@ -175,10 +181,10 @@ TEST(CommandLine, SizeWords) {
         bool size;
         int32_t width, height;
     } cases[] = {
-        {"1920x1080", true, 1920, 1080}, {"16X9", true, 16, 9},     {"0x0", true, 0, 0},
-        {"1920x", false, 0, 0},          {"x1080", false, 0, 0},    {"1920x1080p", false, 0, 0},
-        {"19 20x10", false, 0, 0},       {"-5x5", false, 0, 0},     {"1920*1080", false, 0, 0},
-        {"99999999999x1", false, 0, 0},  {"1x2x3", false, 0, 0},    {"", false, 0, 0},
+        {"1920x1080", true, 1920, 1080}, {"16X9", true, 16, 9},  {"0x0", true, 0, 0},
+        {"1920x", false, 0, 0},          {"x1080", false, 0, 0}, {"1920x1080p", false, 0, 0},
+        {"19 20x10", false, 0, 0},       {"-5x5", false, 0, 0},  {"1920*1080", false, 0, 0},
+        {"99999999999x1", false, 0, 0},  {"1x2x3", false, 0, 0}, {"", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
