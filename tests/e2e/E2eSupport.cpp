@@ -389,6 +389,11 @@ void Viewer::Drag(int fromX, int fromY, int toX, int toY) {
     EXPECT_EQ(Xdotool({"mouseup", "1"}), 0);
 }
 
+void Viewer::MovePointer(int globalX, int globalY) {
+    EXPECT_EQ(Xdotool({"mousemove", "--sync", std::to_string(globalX), std::to_string(globalY)}),
+              0);
+}
+
 void Viewer::ClickMenu(const std::string& menu, const std::string& item) {
     const ViewerState s =
         WaitFor([&](const ViewerState& s) { return s.Menu(menu) != nullptr; }, "the menu " + menu);

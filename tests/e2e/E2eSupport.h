@@ -124,6 +124,7 @@ public:
     void Click(int globalX, int globalY);
     // Presses the left button at one point, moves to the other in small steps, and releases it.
     void Drag(int fromX, int fromY, int toX, int toY);
+    void MovePointer(int globalX, int globalY);
     void ClickMenu(const std::string& menu, const std::string& item);
     void ClickButton(const std::string& text);
 

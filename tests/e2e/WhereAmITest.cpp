@@ -23,15 +23,16 @@ TEST_F(ViewerWindow, TheSliderDraggedLandsOnTheFrameThePictureShows) {
 
     const Rect& groove = s.slider.rect;
     viewer.Drag(groove.x + 4, groove.CentreY(), groove.x + groove.width * 2 / 3, groove.CentreY());
-    s = viewer.WaitFor(
-        [](const ViewerState& s) { return s.sliderValue > 1 && s.Pane(1) != "0001"; },
-        "the frame to move with the slider");
-    // Settled: the slider, the frame pane and the picture tell the same frame.
-    s = viewer.WaitFor(
-        [](const ViewerState& s) {
-            return !s.Pane(1).empty() && std::stoi(s.Pane(1)) == s.sliderValue;
-        },
-        "the slider and the frame pane to agree");
+    // The window takes the pointer's events in order: once the Play button's prompt shows, every
+    // move of the drag has been handled.
+    const Widget* play = s.Button("&Play");
+    ASSERT_NE(play, nullptr);
+    viewer.MovePointer(play->rect.CentreX(), play->rect.CentreY());
+    s = viewer.WaitFor([](const ViewerState& s) { return s.Pane(4) == "Play the sequence"; },
+                       "the drag handled");
+    // The slider, the frame pane and the picture tell the same frame.
+    ASSERT_FALSE(s.Pane(1).empty());
+    EXPECT_EQ(std::stoi(s.Pane(1)), s.sliderValue);
     const int frame = s.sliderValue;
     EXPECT_GT(frame, 1);
     EXPECT_LT(frame, kFrames);
