@@ -9,7 +9,10 @@ constexpr int32_t kRememberedWords = 5; // width, height, rate and two files
 } // namespace
 
 void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isLast) {
-    if (isFlag) return;
+    if (isFlag) {
+        ParseSwitch(param);
+        return;
+    }
     const int32_t n = m_nParamCount;
     if (m_nParamCount < INT32_MAX) ++m_nParamCount;
     if (n < kRememberedWords) m_positionalWords.emplace_back(param);
@@ -36,4 +39,13 @@ void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL is
     default:
         break; // counted, not stored
     }
+}
+
+void COstrandCommandLineInfo::ParseSwitch(std::string_view word) {
+    if (word == "-help" || word == "h")
+        m_bShowHelp = true;
+    else if (word == "-version")
+        m_bShowVersion = true;
+    else
+        m_unknownSwitches.push_back("-" + std::string(word));
 }
