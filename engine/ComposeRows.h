@@ -87,11 +87,15 @@ public:
 
     template <Paint P, ConversionForm C, bool k444> void Run() const {
         constexpr int kShared = k444 || P == Paint::Luma ? 1 : 2;
-        int32_t k = 0;
-        for (; k + kShared <= m_in.height; k += kShared)
+        const ComposeRowRange rows = RowsOf(m_in);
+        int32_t k = rows.begin;
+        // A band that starts on the second row of a chroma pair converts that row alone.
+        if (kShared == 2 && k % 2 != 0 && k < rows.end) Rows<P, C, k444, 1>(k++);
+        for (; k + kShared <= rows.end; k += kShared)
             Rows<P, C, k444, kShared>(k);
-        // With an odd height in 4:2:0 the top picture row has a chroma row of its own.
-        if (k < m_in.height) Rows<P, C, k444, 1>(k);
+        // With an odd height in 4:2:0 the top picture row has a chroma row of its own, and a band
+        // may end inside a pair.
+        if (k < rows.end) Rows<P, C, k444, 1>(k);
     }
 
 private:
@@ -228,7 +232,7 @@ template <class K, ConversionForm C> void ComposeRowsIn(const ComposeInput& in) 
 // A whole composition with kernel K.
 template <class K> void ComposeRows(const ComposeInput& in) {
     if (!in.showY && !in.showUV) {
-        std::memset(in.bits, 0, in.sizeImage);
+        ClearRows(in);
         return;
     }
     switch (in.colour->form) {
