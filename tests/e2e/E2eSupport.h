@@ -117,6 +117,10 @@ public:
     // Text typed as characters, into whatever has the keyboard focus (a dialog's field).
     void Type(const std::string& text);
     void Click(int globalX, int globalY);
+    void MoveMouse(int globalX, int globalY);
+    // Turns the wheel `notches` notches away from the user (towards the user when negative) at
+    // the given point, with `modifier` ("ctrl", or empty) held.
+    void Wheel(int globalX, int globalY, int notches, const std::string& modifier = "");
     void ClickMenu(const std::string& menu, const std::string& item);
     void ClickButton(const std::string& text);
 
