@@ -2,7 +2,7 @@
 // Ctrl+wheel zooming in around it with every pixel repeated.
 #include "tests/e2e/ViewerFixture.h"
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 namespace {
@@ -11,9 +11,18 @@ constexpr int kLuma = kClipWidth * kClipHeight, kChroma = kLuma / 4;
 
 // The text of the pane that starts with a position, or empty.
 std::string PixelPane(const ViewerState& s) {
-    static const std::regex position("^[0-9]+, [0-9]+  .*");
-    for (const std::string& pane : s.panes)
-        if (std::regex_match(pane, position)) return pane;
+    const auto number = [](const std::string& text, size_t& at) {
+        const size_t start = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+            ++at;
+        return at > start;
+    };
+    for (const std::string& pane : s.panes) {
+        size_t at = 0;
+        if (number(pane, at) && pane.compare(at, 2, ", ") == 0 && number(pane, at += 2) &&
+            pane.compare(at, 2, "  ") == 0)
+            return pane;
+    }
     return "";
 }
 
