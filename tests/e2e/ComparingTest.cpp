@@ -61,11 +61,11 @@ TEST_F(Comparing, ThePixelPaneDescribesTheSamplesOfBothFilesUnderThePointer) {
     for (const bool onRight : {false, true}) {
         int gx, gy;
         Over(s, 37, 21, onRight, &gx, &gy);
-        viewer.MoveMouse(gx, gy);
+        viewer.MovePointer(gx, gy);
         viewer.WaitFor([&](const ViewerState& now) { return PixelPane(now) == expected.str(); },
                        "the pane describing 37, 21: " + expected.str());
         // Off the pictures, the pane is cleared.
-        viewer.MoveMouse(s.window.x + s.view.x + 2, s.window.y + s.view.y + 2);
+        viewer.MovePointer(s.window.x + s.view.x + 2, s.window.y + s.view.y + 2);
         viewer.WaitFor([](const ViewerState& now) { return PixelPane(now).empty(); },
                        "the pane cleared");
     }
@@ -79,7 +79,7 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
     viewer.ExpectPicture(Picture(clip, 1), 1, "frame 1");
     int gx, gy;
     Over(s, 100, 70, false, &gx, &gy);
-    viewer.MoveMouse(gx, gy);
+    viewer.MovePointer(gx, gy);
     viewer.Wheel(gx, gy, 2, "ctrl"); // 1:1 -> 2x -> 4x
     const std::string under = "100, 70  " + Samples(clip, 100, 70);
     const ViewerState zoomed =
