@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+// The frame in 4:2:0 has chroma planes of ceil(W/2) x ceil(H/2) samples (chromaStride is ceil(W/2),
+// chromaBytes the plane's bytes); in 4:4:4 of W x H.
 struct ComposeInput {
     const uint8_t* frame = nullptr;     // primary frame
     const uint8_t* dualFrame = nullptr; // right-hand frame; null for a single picture
@@ -21,6 +23,13 @@ struct ComposeInput {
     int32_t rowPitch = 0;
     uint32_t sizeImage = 0;
 };
+
+// The chroma row of bitmap row k, counted upwards from the last row of the plane: picture row
+// H - 1 - k takes chroma row (H - 1 - k) / 2 in 4:2:0, so with an odd height the bottom picture row
+// has a chroma row of its own and the rows above pair up.
+inline int32_t ChromaRowFromEnd(const ComposeInput& in, int32_t k) {
+    return in.b444 ? k : (k + (in.height & 1)) / 2;
+}
 
 // From a shift of 8 on, every non-zero difference already limits to 0 or 255, so larger shifts
 // give the same picture and are computed as 8.

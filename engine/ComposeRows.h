@@ -60,10 +60,10 @@ public:
     template <Paint P, bool k444> void Run() const {
         constexpr int kShared = k444 || P == Paint::Luma ? 1 : 2;
         int32_t k = 0;
+        // With an odd height in 4:2:0 the bottom picture row has a chroma row of its own.
+        if (kShared == 2 && (m_in.height & 1)) Rows<P, k444, 1>(k++);
         for (; k + kShared <= m_in.height; k += kShared)
             Rows<P, k444, kShared>(k);
-        // With an odd height in 4:2:0 the top picture row has a chroma row of its own.
-        if (k < m_in.height) Rows<P, k444, 1>(k);
     }
 
 private:
@@ -83,9 +83,9 @@ private:
             Picture<P, k444, N>(dual, out);
     }
 
-    // Bitmap row k is picture row H - 1 - k; in 4:2:0 bitmap rows 2j and 2j + 1 share a chroma row.
+    // Bitmap row k is picture row H - 1 - k; the rows of a band share one chroma row.
     template <bool k444, int N> Band<N> BandOf(const uint8_t* frame, int32_t k) const {
-        const int32_t chromaRow = k444 ? k : k / 2;
+        const int32_t chromaRow = k444 ? k : ChromaRowFromEnd(m_in, k);
         const uint8_t* u = frame + m_in.lumaBytes;
         const uint8_t* v = u + m_in.chromaBytes;
         const ptrdiff_t chromaBack = ptrdiff_t(m_in.chromaStride) * (1 + chromaRow);
@@ -125,8 +125,8 @@ private:
     // The pixels of a row after the last whole block.
     size_t TailPixels() const { return uint32_t(m_in.width) % kBlock; }
 
-    // In 4:2:0 with an odd width the last column takes the last sample of its chroma row; a
-    // chroma row without samples (width 1) is neutral: 128 adds nothing in any table.
+    // In 4:2:0 with an odd width the last column takes the last sample of its chroma row, which
+    // covers it alone; a chroma row without samples is neutral: 128 adds nothing in any table.
     template <Paint P, bool k444, int N> void FillTail(const Band<N>& band, Tail<N>& tail) const {
         const size_t n = TailPixels();
         if (P != Paint::Chroma)
