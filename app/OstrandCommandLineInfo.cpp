@@ -3,7 +3,10 @@
 #include "platform/CNumbers.h"
 
 void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isLast) {
-    if (isFlag) return;
+    if (isFlag) {
+        ParseSwitch(param);
+        return;
+    }
     const int32_t n = m_nParamCount;
     if (m_nParamCount < INT32_MAX) ++m_nParamCount;
     switch (n) {
@@ -28,4 +31,17 @@ void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL is
     default:
         break; // counted, not stored
     }
+}
+
+// `text` is the switch without its first '-': "-format=nv12" for --format=nv12.
+void COstrandCommandLineInfo::ParseSwitch(std::string_view text) {
+    constexpr std::string_view kFormat = "-format=";
+    if (!text.starts_with(kFormat)) return;
+    const std::string_view name = text.substr(kFormat.size());
+    if (const auto layout = LayoutFromName(name)) {
+        m_paramLayout = layout;
+        return;
+    }
+    m_strError = "ostrand: unknown format '" + std::string(name) +
+                 "'. Known formats: " + KnownLayoutNames() + ".";
 }

@@ -240,7 +240,9 @@ FrameView CVidSeq::ViewOf(const FileFrames& frames, const uint8_t* shown) const 
     return view;
 }
 
-FrameView CVidSeq::PrimaryView() const { return ViewOf(m_primaryFrames, m_pFrame.get()); }
+FrameView CVidSeq::PrimaryView() const {
+    return ViewOf(m_primaryFrames, m_pFrame.get());
+}
 
 FrameView CVidSeq::DualView() const {
     return HasDualPicture() ? ViewOf(m_dualFrames, m_pDualFrame.get()) : FrameView{};

@@ -34,7 +34,7 @@ public:
 // own sample values for layouts deeper than 8 bits, null otherwise. Valid until the next
 // ApplyGeometry or SetupDisplay; the samples change with every read.
 struct FrameView {
-    PixelLayout layout;  // the file's layout; layout.depth is the depth of the native samples
+    PixelLayout layout; // the file's layout; layout.depth is the depth of the native samples
     int32_t width = 0, height = 0;
     // The shown frame: Y rows of `width` bytes, then U and V planes of shownChromaWidth x
     // shownChromaHeight bytes (4:2:0 rounded up, or 4:4:4). Planes without chroma in the file
@@ -45,7 +45,7 @@ struct FrameView {
     // The native samples: Y rows of `width` words, then U and V of chromaWidth x chromaHeight
     // words, limited to the depth's maximum (p010le shifted down). Null for 8-bit layouts.
     const uint16_t* native[3] = {};
-    int32_t nativeStride[3] = {}; // in samples
+    int32_t nativeStride[3] = {};              // in samples
     int32_t chromaWidth = 0, chromaHeight = 0; // the file's chroma plane size; 0 without chroma
 
     explicit operator bool() const { return shown[0] != nullptr; }
@@ -83,6 +83,9 @@ public:
     PixelLayout LayoutInForce() const;
     // The dual file's layout: its own, or the primary's.
     PixelLayout DualLayoutInForce() const { return m_dualLayout.value_or(LayoutInForce()); }
+
+    // The layout the buffers in force were built for.
+    const PixelLayout& GeometryLayout() const { return m_primaryFrames.layout; }
 
     // The frame on display of each file; empty before a geometry is set up (and, for the dual,
     // while no dual picture is shown).
@@ -149,7 +152,7 @@ private:
     struct FileFrames {
         PixelLayout layout;
         LayoutGeometry geometry;
-        bool readsAsShown = true;          // read straight into the shown frame
+        bool readsAsShown = true;           // read straight into the shown frame
         std::unique_ptr<uint8_t[]> raw;     // the file's frame, when it must be unpacked
         std::unique_ptr<uint16_t[]> native; // native samples, for layouts deeper than 8 bits
     };
@@ -165,8 +168,8 @@ private:
     bool HasDualPicture() const;
     bool DualBuffersCurrent() const; // m_pDualFrame was built for the geometry in force
 
-    FrameGeometry m_shown;          // the geometry of the last SetupDisplay
+    FrameGeometry m_shown; // the geometry of the last SetupDisplay
     FileFrames m_primaryFrames;
     FileFrames m_dualFrames;
-    FrameGeometry m_dualBuiltFor;   // the geometry m_pDualFrame was built for, which may be older
+    FrameGeometry m_dualBuiltFor; // the geometry m_pDualFrame was built for, which may be older
 };

@@ -8,9 +8,9 @@ namespace {
 
 // How a stored sample becomes its native value and its shown byte.
 struct SampleRule {
-    int32_t down = 0;     // right shift of the stored word (p010le: 6)
-    uint32_t max = 255;   // values above are limited to it
-    int32_t toByte = 0;   // d - 8
+    int32_t down = 0;      // right shift of the stored word (p010le: 6)
+    uint32_t max = 255;    // values above are limited to it
+    int32_t toByte = 0;    // d - 8
     uint32_t rounding = 0; // 2^(d-9), or 0 for 8 bits
 };
 
@@ -33,14 +33,17 @@ void ConvertRow(const uint8_t* src, int32_t n, const SampleRule& rule, uint8_t* 
         if constexpr (kBytes == 1) {
             return s[0];
         } else {
-            const uint32_t word = kBigEndian ? (uint32_t(s[0]) << 8 | s[1])
-                                             : (uint32_t(s[1]) << 8 | s[0]);
+            const uint32_t word =
+                kBigEndian ? (uint32_t(s[0]) << 8 | s[1]) : (uint32_t(s[1]) << 8 | s[0]);
             return std::min(word >> rule.down, rule.max);
         }
     };
     const auto toByte = [&](uint32_t v) -> uint8_t {
-        if constexpr (kBytes == 1) return static_cast<uint8_t>(v);
-        else return static_cast<uint8_t>(std::min<uint32_t>(255, (v + rule.rounding) >> rule.toByte));
+        if constexpr (kBytes == 1)
+            return static_cast<uint8_t>(v);
+        else
+            return static_cast<uint8_t>(
+                std::min<uint32_t>(255, (v + rule.rounding) >> rule.toByte));
     };
     const int32_t whole = shown / kRepeat; // samples shown kRepeat times
     const auto run = [&](auto keepNative) {
@@ -58,8 +61,10 @@ void ConvertRow(const uint8_t* src, int32_t n, const SampleRule& rule, uint8_t* 
                 out[j] = toByte(v);
         }
     };
-    if (native) run(std::true_type{});
-    else run(std::false_type{});
+    if (native)
+        run(std::true_type{});
+    else
+        run(std::false_type{});
 }
 
 using RowFunction = void (*)(const uint8_t*, int32_t, const SampleRule&, uint8_t*, int32_t,
@@ -67,9 +72,12 @@ using RowFunction = void (*)(const uint8_t*, int32_t, const SampleRule&, uint8_t
 
 template <int kBytes, bool kBigEndian, int kRepeat> RowFunction RowFor(int32_t stepSamples) {
     switch (stepSamples) {
-    case 1: return ConvertRow<kBytes, kBigEndian, 1, kRepeat>;
-    case 2: return ConvertRow<kBytes, kBigEndian, 2, kRepeat>;
-    default: return ConvertRow<kBytes, kBigEndian, 4, kRepeat>;
+    case 1:
+        return ConvertRow<kBytes, kBigEndian, 1, kRepeat>;
+    case 2:
+        return ConvertRow<kBytes, kBigEndian, 2, kRepeat>;
+    default:
+        return ConvertRow<kBytes, kBigEndian, 4, kRepeat>;
     }
 }
 
@@ -124,11 +132,13 @@ void UnpackFrame(const PixelLayout& layout, const LayoutGeometry& geometry, cons
         const int rows = chroma && shown.b444 && layout.chromaShiftY ? 2 : 1;
         const int32_t shownWidth = chroma ? shown.chromaWidth : shown.width;
         const int32_t shownHeight = chroma ? shown.chromaHeight : shown.height;
-        uint8_t* out = target.shown + (chroma ? shown.lumaBytes + (p - 1) * ptrdiff_t(shown.chromaBytes) : 0);
+        uint8_t* out =
+            target.shown + (chroma ? shown.lumaBytes + (p - 1) * ptrdiff_t(shown.chromaBytes) : 0);
         uint16_t* native = target.native ? target.native + nativeOffset : nullptr;
         nativeOffset += ptrdiff_t(span.width) * span.height;
 
-        const RowFunction row = columns == 2 ? RowFor<2>(layout, span.step) : RowFor<1>(layout, span.step);
+        const RowFunction row =
+            columns == 2 ? RowFor<2>(layout, span.step) : RowFor<1>(layout, span.step);
         const bool copy = layout.SampleBytes() == 1 && span.step == 1 && columns == 1;
         for (int32_t r = 0; r < span.height; ++r) {
             const uint8_t* src = frame + span.offset + ptrdiff_t(r) * span.rowBytes;

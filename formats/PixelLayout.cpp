@@ -32,6 +32,8 @@ constexpr std::array kPresets{
     LayoutPreset{"p010le", PixelLayout{1, 1, Interleaved, 10, false, true}},
 };
 
+static_assert(kPresets.size() == kLayoutPresetCount);
+
 std::string Lower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower)
@@ -73,10 +75,14 @@ std::optional<PixelLayout> GenericLayout(const std::string& name) {
         rest.remove_prefix(4);
     } else if (rest.starts_with("yuv") && rest.size() >= 7 && rest[6] == 'p') {
         const std::string_view subsampling = rest.substr(3, 3);
-        if (subsampling == "420") l = PlanarYuv(1, 1);
-        else if (subsampling == "422") l = PlanarYuv(1, 0);
-        else if (subsampling == "444") l = PlanarYuv(0, 0);
-        else return std::nullopt;
+        if (subsampling == "420")
+            l = PlanarYuv(1, 1);
+        else if (subsampling == "422")
+            l = PlanarYuv(1, 0);
+        else if (subsampling == "444")
+            l = PlanarYuv(0, 0);
+        else
+            return std::nullopt;
         rest.remove_prefix(7);
     } else {
         return std::nullopt;
@@ -100,7 +106,9 @@ std::optional<PixelLayout> GenericLayout(const std::string& name) {
 
 } // namespace
 
-std::span<const LayoutPreset> LayoutPresets() { return kPresets; }
+std::span<const LayoutPreset> LayoutPresets() {
+    return kPresets;
+}
 
 std::optional<PixelLayout> LayoutFromName(std::string_view name) {
     const std::string lower = Lower(name);
@@ -135,8 +143,9 @@ std::optional<LayoutGeometry> ComputeLayoutGeometry(const PixelLayout& layout, i
     if (width > INT32_MAX || height > INT32_MAX)
         return refuse("The frame size " + size() + " is too large.");
     if (layout.depth < 8 || layout.depth > 16 || layout.chromaShiftX > 1 ||
-        layout.chromaShiftY > 1 || (layout.chroma == ChromaArrangement::Packed &&
-                                    (layout.chromaShiftX != 1 || layout.chromaShiftY != 0)))
+        layout.chromaShiftY > 1 ||
+        (layout.chroma == ChromaArrangement::Packed &&
+         (layout.chromaShiftX != 1 || layout.chromaShiftY != 0)))
         return refuse("The pixel layout is not one the viewer can read.");
 
     const int64_t bytes = layout.SampleBytes();

@@ -28,10 +28,10 @@ struct PixelLayout {
     uint8_t chromaShiftX = 1; // log2 of the horizontal chroma subsampling: 1 in 4:2:0 and 4:2:2
     uint8_t chromaShiftY = 1; // log2 of the vertical chroma subsampling: 1 in 4:2:0
     ChromaArrangement chroma = ChromaArrangement::Planar;
-    uint8_t depth = 8;       // significant bits of a sample, 8 to 16
-    bool bigEndian = false;  // byte order of a 16-bit word
-    bool highBits = false;   // the bits lie at the top of the 16-bit word (p010le)
-    bool vFirst = false;     // V before U (yv12, nv21)
+    uint8_t depth = 8;        // significant bits of a sample, 8 to 16
+    bool bigEndian = false;   // byte order of a 16-bit word
+    bool highBits = false;    // the bits lie at the top of the 16-bit word (p010le)
+    bool vFirst = false;      // V before U (yv12, nv21)
     bool chromaFirst = false; // packed: U Y0 V Y1 (uyvy422) rather than Y0 U Y1 V
 
     bool operator==(const PixelLayout&) const = default;
@@ -54,6 +54,8 @@ struct LayoutPreset {
     const char* name; // FFmpeg's name, or the common one (yv12)
     PixelLayout layout;
 };
+
+inline constexpr int kLayoutPresetCount = 16;
 
 // The layouts offered by name, in the order menus list them.
 std::span<const LayoutPreset> LayoutPresets();

@@ -35,3 +35,9 @@ inline constexpr UINT ID_SEQ_ENABLE444 = 32831;
 inline constexpr UINT ID_SIZE_1280X720 = 32836;
 inline constexpr UINT ID_SIZE_1920X1080 = 32838;
 inline constexpr UINT ID_SIZE_2560X1600 = 32839;
+
+// Pixel layouts and sizes from file names: 33000 to 33049.
+// "Format" submenu: one command per layout preset, in the presets' order.
+inline constexpr UINT ID_FORMAT_FIRST = 33000;
+inline constexpr UINT ID_FORMAT_LAST = 33031; // room for more presets
+inline constexpr UINT ID_SEQ_SIZEFROMNAME = 33040;

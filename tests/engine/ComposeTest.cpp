@@ -290,9 +290,9 @@ TEST_F(ComposeTest, OddHeightBottomRowHasAChromaRowOfItsOwn) {
     const int32_t luma = seq.m_nLumaBytes;
     const int32_t last = luma + 88 * 72, aboveLast = luma + 88 * 71; // U; V lies a plane further
     for (int32_t x = 0; x < 176; ++x) {
-        for (const auto& [k, start] : {std::pair{0, last}, std::pair{1, aboveLast},
-                                       std::pair{2, aboveLast}, std::pair{143, luma},
-                                       std::pair{144, luma}}) {
+        for (const auto& [k, start] :
+             {std::pair{0, last}, std::pair{1, aboveLast}, std::pair{2, aboveLast},
+              std::pair{143, luma}, std::pair{144, luma}}) {
             const uint8_t u = f[start + x / 2];
             const uint8_t v = f[start + seq.m_nChromaBytes + x / 2];
             const Pixel expected{std::clamp(128 + seq.m_tabUtoB[u], 0, 255),
