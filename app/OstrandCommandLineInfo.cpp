@@ -33,11 +33,19 @@ void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL is
     }
 }
 
-// `text` is the switch without its first '-': "-format=nv12" for --format=nv12.
-void COstrandCommandLineInfo::ParseSwitch(std::string_view text) {
+void COstrandCommandLineInfo::ParseSwitch(std::string_view word) {
     constexpr std::string_view kFormat = "-format=";
-    if (!text.starts_with(kFormat)) return;
-    const std::string_view name = text.substr(kFormat.size());
+    if (word == "-help" || word == "h")
+        m_bShowHelp = true;
+    else if (word == "-version")
+        m_bShowVersion = true;
+    else if (word.starts_with(kFormat))
+        ParseFormat(word.substr(kFormat.size()));
+    else
+        m_unknownSwitches.push_back("-" + std::string(word));
+}
+
+void COstrandCommandLineInfo::ParseFormat(std::string_view name) {
     if (const auto layout = LayoutFromName(name)) {
         m_paramLayout = layout;
         return;

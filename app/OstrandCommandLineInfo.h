@@ -1,6 +1,7 @@
 // The viewer's command line: a width and a height, then optionally a frame rate, a primary and a
-// dual file name; or a single file name alone. Switches are not counted: --format=NAME sets the
-// pixel layout, the others are skipped.
+// dual file name; or a single file name alone. Every word starting with "-" is a switch, skipped
+// by the positions: --format=NAME sets the pixel layout, --help (-h) and --version are the
+// viewer's own, any other is remembered so that start-up can say it was skipped.
 #pragma once
 
 #include "formats/PixelLayout.h"
@@ -9,6 +10,8 @@
 #include <optional>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 class COstrandCommandLineInfo : public CCommandLineInfo {
 public:
@@ -23,9 +26,16 @@ public:
     std::string m_strParamFile2;
 
     std::optional<PixelLayout> m_paramLayout; // from --format=NAME
-    // Why the command line cannot be used, for standard error; empty when it can.
+    // Why the command line cannot be used (an unknown format), for standard error; empty when it
+    // can.
     std::string m_strError;
+    bool m_bShowHelp = false;    // --help or -h: print the usage and end
+    bool m_bShowVersion = false; // --version: print the version and end
+    // Switches nobody knows, as they were typed ("-x", "--fast"), in order.
+    std::vector<std::string> m_unknownSwitches;
 
 private:
-    void ParseSwitch(std::string_view text);
+    // `word` is the switch without its first "-": "-help" for --help.
+    void ParseSwitch(std::string_view word);
+    void ParseFormat(std::string_view name);
 };

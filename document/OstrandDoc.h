@@ -67,6 +67,9 @@ public:
     void OnUpdateViewUV(CCmdUI* pCmdUI);
     void OnUpdateViewY(CCmdUI* pCmdUI);
     void OnUpdateViewDelta(CCmdUI* pCmdUI);
+    // Plane: all of them in colour, or Y, U or V alone as a grey picture.
+    void OnViewPlane(UINT nID);
+    void OnUpdateViewPlane(CCmdUI* pCmdUI);
     void OnUpdateSeqDeltaScale(CCmdUI* pCmdUI);
     void OnUpdateSeqEnable444(CCmdUI* pCmdUI);
     void OnUpdateSizeQcif(CCmdUI* pCmdUI);

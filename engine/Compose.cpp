@@ -1,5 +1,6 @@
 #include "engine/Compose.h"
 
+#include "engine/ComposePlane.h"
 #include "engine/ComposeSimd.h"
 #include "engine/VidSeq.h"
 #include "window/MainFrameState.h"
@@ -155,17 +156,20 @@ void ComposeFrame(const ComposeInput& in) {
         ComposeScalar(in);
 }
 
+bool CVidSeq::GeometryIsSetUp() const {
+    const FrameGeometry& g = m_shown;
+    return m_pDisplayBits && m_pFrame && m_nWidth >= 1 && m_bih.biHeight == m_nHeight &&
+           m_bih.biWidth >= m_nWidth && g.width == m_nWidth && g.height == m_nHeight &&
+           m_nLumaBytes == g.lumaBytes && m_nLumaStride == g.lumaStride &&
+           m_nChromaBytes == g.chromaBytes && m_nChromaStride == g.chromaStride &&
+           m_nFrameBytes == g.frameBytes && LayoutInForce() == m_primaryFrames.layout;
+}
+
 void CVidSeq::Compose() {
     // Compose runs only on a geometry set up for the current size; anything else draws nothing.
     // Every plane size and stride is checked, not only the pixel count: 2x8 after 8x2 would
     // otherwise walk the planes with the old strides and read outside the frame buffer.
-    const FrameGeometry& g = m_shown;
-    if (!m_pDisplayBits || !m_pFrame || m_nWidth < 1 || m_bih.biHeight != m_nHeight ||
-        m_bih.biWidth < m_nWidth || g.width != m_nWidth || g.height != m_nHeight ||
-        m_nLumaBytes != g.lumaBytes || m_nLumaStride != g.lumaStride ||
-        m_nChromaBytes != g.chromaBytes || m_nChromaStride != g.chromaStride ||
-        m_nFrameBytes != g.frameBytes || !(LayoutInForce() == m_primaryFrames.layout))
-        return;
+    if (!GeometryIsSetUp()) return;
     ComposeInput in;
     in.frame = m_pFrame.get();
     in.dualFrame = HasDualPicture() ? m_pDualFrame.get() : nullptr;
@@ -175,7 +179,7 @@ void CVidSeq::Compose() {
     in.chromaBytes = m_nChromaBytes;
     in.lumaStride = m_nLumaStride;
     in.chromaStride = m_nChromaStride;
-    in.b444 = g.b444;
+    in.b444 = m_shown.b444;
     in.showY = m_bShowY;
     in.showUV = m_bShowUV;
     in.delta = m_bDelta;
@@ -188,5 +192,9 @@ void CVidSeq::Compose() {
     in.bits = m_pDisplayBits.get();
     in.rowPitch = static_cast<int32_t>(DibRowPitch(m_bih.biWidth));
     in.sizeImage = m_bih.biSizeImage;
+    if (const int32_t plane = m_nPlane; plane >= 1 && plane <= 3) {
+        ComposePlane(in, plane);
+        return;
+    }
     ComposeFrame(in);
 }

@@ -212,8 +212,8 @@ bool CVidSeq::HasDualPicture() const {
            m_bih.biWidth >= 2 * static_cast<int64_t>(m_nWidth);
 }
 
-FrameView CVidSeq::ViewOf(const FileFrames& frames, const uint8_t* shown) const {
-    FrameView view;
+FrameSamples CVidSeq::ViewOf(const FileFrames& frames, const uint8_t* shown) const {
+    FrameSamples view;
     if (!shown) return view;
     const FrameGeometry& g = m_shown;
     view.layout = frames.layout;
@@ -240,10 +240,10 @@ FrameView CVidSeq::ViewOf(const FileFrames& frames, const uint8_t* shown) const 
     return view;
 }
 
-FrameView CVidSeq::PrimaryView() const {
+FrameSamples CVidSeq::PrimarySamples() const {
     return ViewOf(m_primaryFrames, m_pFrame.get());
 }
 
-FrameView CVidSeq::DualView() const {
-    return HasDualPicture() ? ViewOf(m_dualFrames, m_pDualFrame.get()) : FrameView{};
+FrameSamples CVidSeq::DualSamples() const {
+    return HasDualPicture() ? ViewOf(m_dualFrames, m_pDualFrame.get()) : FrameSamples{};
 }

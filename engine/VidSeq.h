@@ -33,7 +33,7 @@ public:
 // conversion). `shown` is the 8-bit planar frame the picture is made of; `native` holds the file's
 // own sample values for layouts deeper than 8 bits, null otherwise. Valid until the next
 // ApplyGeometry or SetupDisplay; the samples change with every read.
-struct FrameView {
+struct FrameSamples {
     PixelLayout layout; // the file's layout; layout.depth is the depth of the native samples
     int32_t width = 0, height = 0;
     // The shown frame: Y rows of `width` bytes, then U and V planes of shownChromaWidth x
@@ -86,11 +86,20 @@ public:
 
     // The layout the buffers in force were built for.
     const PixelLayout& GeometryLayout() const { return m_primaryFrames.layout; }
+    // The geometry of the last SetupDisplay: the shown 8-bit frames (4:2:0 or 4:4:4) and the
+    // primary file's frames.
+    const FrameGeometry& ShownGeometry() const { return m_shown; }
 
     // The frame on display of each file; empty before a geometry is set up (and, for the dual,
     // while no dual picture is shown).
-    FrameView PrimaryView() const;
-    FrameView DualView() const;
+    FrameSamples PrimarySamples() const;
+    FrameSamples DualSamples() const;
+
+    // The frame buffers and the bitmap are set up for the current size and format: every plane
+    // size and stride agrees with it, so the planes can be walked without reading outside.
+    bool GeometryIsSetUp() const;
+    // A right-hand picture is open and its buffer holds a whole frame of the current geometry.
+    bool HasDualPicture() const;
 
     // The display bitmap. Bottom-up rows of m_bih.biSizeImage / m_bih.biHeight bytes.
     std::unique_ptr<uint8_t[]> m_pDisplayBits;
@@ -126,6 +135,8 @@ public:
     BOOL m_bDualScroll = TRUE;
     Relaxed<BOOL> m_bShowY{TRUE};
     Relaxed<BOOL> m_bShowUV{TRUE};
+    // One plane alone as a grey picture: 0 for all of them, else 1 Y, 2 U, 3 V.
+    Relaxed<int32_t> m_nPlane{0};
     std::unique_ptr<CFile> m_pDualFile;
     std::unique_ptr<uint8_t[]> m_pDualFrame;
     int32_t m_tabVtoR[256];
@@ -160,12 +171,11 @@ private:
     static FileFrames AllocateFileFrames(const PixelLayout& layout, const FrameGeometry& g,
                                          const LayoutGeometry& file);
     uint32_t ReadInto(CFile* file, FileFrames& frames, uint8_t* shown);
-    FrameView ViewOf(const FileFrames& frames, const uint8_t* shown) const;
+    FrameSamples ViewOf(const FileFrames& frames, const uint8_t* shown) const;
 
     void DrawStartupPicture();
     // Black from byte `from` to the end of the frame: Y 0, chroma 128.
     static void FillBlack(uint8_t* frame, uint32_t from, int32_t lumaBytes, int32_t frameBytes);
-    bool HasDualPicture() const;
     bool DualBuffersCurrent() const; // m_pDualFrame was built for the geometry in force
 
     FrameGeometry m_shown; // the geometry of the last SetupDisplay

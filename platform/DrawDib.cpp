@@ -59,12 +59,41 @@ bool DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst
     return true;
 }
 
+bool DrawDibZoom(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, const BITMAPINFOHEADER* header,
+                 const void* bits, int xSrc, int ySrc, int dxSrc, int dySrc, int zoomIn,
+                 int zoomOut) {
+    if (!hdd || !hdc || !header || !bits || dxSrc <= 0 || dySrc <= 0) return false;
+    if (zoomIn < 1 || zoomOut < 1) return false;
+    // Reduced, a clipped start moves by whole blocks so the same samples stay picked.
+    if (xSrc < 0) {
+        const int skip = (-xSrc + zoomOut - 1) / zoomOut * zoomOut;
+        xDst += skip / zoomOut * zoomIn;
+        dxSrc -= skip;
+        xSrc += skip;
+    }
+    if (ySrc < 0) {
+        const int skip = (-ySrc + zoomOut - 1) / zoomOut * zoomOut;
+        yDst += skip / zoomOut * zoomIn;
+        dySrc -= skip;
+        ySrc += skip;
+    }
+    dxSrc = std::min(dxSrc, header->biWidth - xSrc);
+    dySrc = std::min(dySrc, header->biHeight - ySrc);
+    if (dxSrc <= 0 || dySrc <= 0) return false;
+    hdc->ZoomDib(*header, static_cast<const uint8_t*>(bits), xDst, yDst, xSrc, ySrc, dxSrc, dySrc,
+                 zoomIn, zoomOut);
+    return true;
+}
+
 namespace {
+
+inline uint32_t Widened(const uint8_t* bgr) {
+    return 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]);
+}
 
 void ExpandScalar(const uint8_t* source, int count, int zoom, uint32_t* out) {
     for (int i = 0; i < count; ++i, source += 3) {
-        const uint32_t pixel = 0xFF000000u | uint32_t(source[2]) << 16 | uint32_t(source[1]) << 8 |
-                               uint32_t(source[0]);
+        const uint32_t pixel = Widened(source);
         for (int z = 0; z < zoom; ++z)
             *out++ = pixel;
     }
@@ -121,4 +150,9 @@ void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out,
     (void)nextRow;
 #endif
     ExpandScalar(source + 3 * done, count - done, zoom, out + ptrdiff_t(done) * zoom);
+}
+
+void PickDibRow(const uint8_t* source, int count, int step, uint32_t* out) {
+    for (int i = 0; i < count; ++i)
+        out[i] = Widened(source + ptrdiff_t(3) * step * i);
 }

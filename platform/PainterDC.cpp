@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 void CPainterDC::Begin(QPainter* painter, QPoint painterOrigin, QRect clipBox) {
@@ -41,20 +42,46 @@ bool CPainterDC::ReserveBand(int width) {
     return true;
 }
 
-void CPainterDC::StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
-                            int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc) {
-    if (!m_painter || !bits || header.biWidth <= 0 || header.biHeight <= 0 ||
-        header.biBitCount != 24)
-        return;
+namespace {
+
+// The block lies inside a bitmap whose header is sound.
+bool BlockInside(const BITMAPINFOHEADER& header, const uint8_t* bits, int xSrc, int ySrc, int dxSrc,
+                 int dySrc) {
+    if (!bits || header.biWidth <= 0 || header.biHeight <= 0 || header.biBitCount != 24)
+        return false;
     // A header that promises more rows than its image size holds is not read past its end.
     const int64_t pitch = DibRowPitch(header.biWidth);
-    if (pitch * header.biHeight > int64_t(header.biSizeImage)) return;
-    if (dxSrc <= 0 || dySrc <= 0 || xSrc < 0 || ySrc < 0 || dxSrc > header.biWidth - xSrc ||
-        dySrc > header.biHeight - ySrc)
-        return;
+    if (pitch * header.biHeight > int64_t(header.biSizeImage)) return false;
+    return dxSrc > 0 && dySrc > 0 && xSrc >= 0 && ySrc >= 0 && dxSrc <= header.biWidth - xSrc &&
+           dySrc <= header.biHeight - ySrc;
+}
+
+} // namespace
+
+void CPainterDC::StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
+                            int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc) {
+    if (!m_painter || !BlockInside(header, bits, xSrc, ySrc, dxSrc, dySrc)) return;
     const int zx = dxDst / dxSrc, zy = dyDst / dySrc;
-    if (zx < 1 || zy < 1 || !ReserveBand(zx * dxSrc)) return;
-    const int width = zx * dxSrc, height = zy * dySrc;
+    if (zx < 1 || zy < 1) return;
+    DrawBlock(header, bits, xDst, yDst, xSrc, ySrc, dxSrc, dySrc, zx, zy, 1);
+}
+
+void CPainterDC::ZoomDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
+                         int xSrc, int ySrc, int dxSrc, int dySrc, int zoomIn, int zoomOut) {
+    if (!m_painter || !BlockInside(header, bits, xSrc, ySrc, dxSrc, dySrc)) return;
+    if (zoomIn < 1 || zoomOut < 1 || (zoomIn > 1 && zoomOut > 1)) return;
+    DrawBlock(header, bits, xDst, yDst, xSrc, ySrc, dxSrc, dySrc, zoomIn, zoomIn, zoomOut);
+}
+
+void CPainterDC::DrawBlock(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
+                           int xSrc, int ySrc, int dxSrc, int dySrc, int zx, int zy, int reduce) {
+    const int64_t pitch = DibRowPitch(header.biWidth);
+    // Reduced, the block shows ceil(dxSrc / reduce) by ceil(dySrc / reduce) pixels.
+    const int columns = (dxSrc + reduce - 1) / reduce, rowsShown = (dySrc + reduce - 1) / reduce;
+    const int64_t wide = int64_t{zx} * columns, high = int64_t{zy} * rowsShown;
+    if (wide > std::numeric_limits<int>::max() || high > std::numeric_limits<int>::max()) return;
+    const int width = int(wide), height = int(high);
+    if (!ReserveBand(width)) return;
     const QPoint at(xDst - m_origin.x(), yDst - m_origin.y());
 
     for (int top = 0; top < height; top += m_bandRows) {
@@ -67,8 +94,13 @@ void CPainterDC::StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits,
                 continue;
             }
             // The first row in memory is the bottom row on the screen.
-            const int64_t memoryRow = header.biHeight - 1 - (ySrc + y / zy);
+            const int sourceRow = ySrc + (y / zy) * reduce;
+            const int64_t memoryRow = header.biHeight - 1 - sourceRow;
             const uint8_t* row = bits + memoryRow * pitch + 3 * int64_t{xSrc};
+            if (reduce > 1) {
+                PickDibRow(row, columns, reduce, out);
+                continue;
+            }
             const bool last = y / zy + 1 == dySrc;
             ExpandDibRow(row, dxSrc, zx, out, last ? nullptr : row - pitch);
         }

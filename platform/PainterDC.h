@@ -30,6 +30,13 @@ public:
     // smoothing. Nothing happens outside a paint, and nothing outside the bitmap is read.
     void StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
                     int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc) override;
+    void ZoomDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst, int xSrc,
+                 int ySrc, int dxSrc, int dySrc, int zoomIn, int zoomOut) override;
+
+    // The painter of the paint under way, and where its (0, 0) lies in window coordinates, for
+    // what is drawn over the picture.
+    QPainter* Painter() const { return m_painter; }
+    QPoint Origin() const { return m_origin; }
 
 private:
     // The block is widened to 32-bit pixels, top row first, a band of rows at a time, and each
@@ -41,6 +48,9 @@ private:
     // Makes the band at least `width` pixels wide; false when memory runs short. The band grows
     // only, so repeated paints of the same picture allocate nothing.
     bool ReserveBand(int width);
+    // The block at a zoom of zx by zy, or reduced by `reduce` both ways.
+    void DrawBlock(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
+                   int xSrc, int ySrc, int dxSrc, int dySrc, int zx, int zy, int reduce);
 
     QPainter* m_painter = nullptr;
     QPoint m_origin;

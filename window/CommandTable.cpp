@@ -5,6 +5,8 @@
 #include "formats/PixelLayout.h"
 #include "resources/Resource.h"
 #include "window/MainFrame.h"
+#include "window/OstrandView.h"
+#include "window/SavePicture.h"
 
 #include <algorithm>
 
@@ -18,6 +20,15 @@ template <void (COstrandDoc::*Handler)(CCmdUI*)>
 void DocUpdate(const CommandTargets& t, CCmdUI* ui) {
     if (t.doc) (t.doc->*Handler)(ui);
 }
+template <void (COstrandDoc::*Handler)(UINT)> void DocWithId(const CommandTargets& t, UINT nID) {
+    if (t.doc) (t.doc->*Handler)(nID);
+}
+template <void (COstrandView::*Handler)()> void View(const CommandTargets& t, UINT) {
+    if (t.view) (t.view->*Handler)();
+}
+template <int Steps> void ViewZoomBy(const CommandTargets& t, UINT) {
+    if (t.view) t.view->ZoomBySteps(Steps);
+}
 template <void (COstrandApp::*Handler)()> void App(const CommandTargets& t, UINT) {
     if (t.app) (t.app->*Handler)();
 }
@@ -26,9 +37,6 @@ template <void (CWinApp::*Handler)()> void Framework(const CommandTargets& t, UI
 }
 template <void (CWinApp::*Handler)(UINT)> void FrameworkWithId(const CommandTargets& t, UINT nID) {
     if (t.app) (t.app->*Handler)(nID);
-}
-template <void (COstrandDoc::*Handler)(UINT)> void DocWithId(const CommandTargets& t, UINT nID) {
-    if (t.doc) (t.doc->*Handler)(nID);
 }
 template <void (CMainFrame::*Handler)(UINT)> void FrameWithId(const CommandTargets& t, UINT nID) {
     if (t.frame) (t.frame->*Handler)(nID);
@@ -44,12 +52,16 @@ constexpr const char kSeq[] = "&Sequence";
 constexpr const char kHelp[] = "&Help";
 constexpr const char kSizes[] = "&Default size";
 constexpr const char kFormats[] = "F&ormat";
+constexpr const char kPlane[] = "Plane";
 
 constexpr AccelKey VKey(const char* text) {
     return {KeyKind::VirtualKey, text};
 }
 constexpr AccelKey Char(const char* text) {
     return {KeyKind::Character, text};
+}
+constexpr AccelKey VKeys(const char* text, const char* alternative) {
+    return {KeyKind::VirtualKey, text, alternative};
 }
 constexpr AccelKey kNoKey{};
 
@@ -98,6 +110,11 @@ const CommandRow kCommandTable[] = {
     Row(kFile, nullptr, "&Dual Open", ID_FILE_DUALOPEN, kNoKey, 0,
         "Open another video file for dual viewing", nullptr, Doc<&COstrandDoc::OnFileDualOpen>,
         DocUpdate<&COstrandDoc::OnUpdateFileDualOpen>),
+    Row(kFile, nullptr, "Save Picture As...", ID_FILE_SAVEPICTURE, kNoKey, 0,
+        "Save the picture as shown, at 1:1, as a PNG file", nullptr, &OnFileSavePicture, nullptr),
+    Row(kFile, nullptr, "&Copy Picture\tCtrl+Shift+C", ID_EDIT_COPYPICTURE, VKey("Ctrl+Shift+C"), 0,
+        "Copy the picture as shown, at 1:1, to the clipboard", nullptr, &OnEditCopyPicture,
+        nullptr),
     Separator(kFile),
     RecentFiles(),
     Separator(kFile),
@@ -121,6 +138,24 @@ const CommandRow kCommandTable[] = {
     Row(kView, nullptr, "D&elta mode", ID_VIEW_DELTA, kNoKey, 15,
         "Delta mode: delta_scale*(left - right)", nullptr, Doc<&COstrandDoc::OnViewDelta>,
         DocUpdate<&COstrandDoc::OnUpdateViewDelta>),
+    Separator(kView),
+    Row(kView, nullptr, "Zoom &In\tCtrl++", ID_VIEW_ZOOMIN, VKeys("Ctrl++", "Ctrl+="), 0,
+        "Zoom in one step around the centre", nullptr, ViewZoomBy<1>, nullptr),
+    Row(kView, nullptr, "Zoom &Out\tCtrl+-", ID_VIEW_ZOOMOUT, VKey("Ctrl+-"), 0,
+        "Zoom out one step around the centre", nullptr, ViewZoomBy<-1>, nullptr),
+    Row(kView, nullptr, "&Actual Pixels\tCtrl+0", ID_VIEW_ZOOMACTUAL, VKey("Ctrl+0"), 0,
+        "Show the picture at 1:1", nullptr, View<&COstrandView::ZoomToActualPixels>, nullptr),
+    Row(kView, nullptr, "Fit", ID_VIEW_ZOOMFIT, kNoKey, 0,
+        "The largest zoom step at which the whole picture fits the window", nullptr,
+        View<&COstrandView::ZoomToFit>, nullptr),
+    Row(kView, kPlane, "&All", ID_VIEW_PLANE_ALL, kNoKey, 0, "Show the picture in its colours",
+        nullptr, DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
+    Row(kView, kPlane, "&Y", ID_VIEW_PLANE_Y, kNoKey, 0, "Show the Y plane alone, in grey", nullptr,
+        DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
+    Row(kView, kPlane, "&U", ID_VIEW_PLANE_U, kNoKey, 0, "Show the U plane alone, in grey", nullptr,
+        DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
+    Row(kView, kPlane, "&V", ID_VIEW_PLANE_V, kNoKey, 0, "Show the V plane alone, in grey", nullptr,
+        DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
 
     Row(kSeq, nullptr, "&Play", ID_SEQ_PLAY, VKey("Space"), 1, "Play the sequence", "Play",
         Doc<&COstrandDoc::OnSeqPlay>, DocUpdate<&COstrandDoc::OnUpdateSeqPlay>),

@@ -12,6 +12,7 @@
 #include "resources/Strings.h"
 #include "resources/ToolbarImages.h"
 #include "window/OstrandView.h"
+#include "window/PixelReadout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,12 +112,15 @@ int CMainFrame::OnCreate(CDocument* doc) {
                                        {ID_INDICATOR_FRAME, kIndicatorFrame},
                                        {ID_INDICATOR_FPSLABEL, kIndicatorFpsLabel},
                                        {ID_INDICATOR_FPS, kIndicatorFps},
-                                       {ID_SEPARATOR, ""}}))
+                                       {ID_SEPARATOR, ""},
+                                       {ID_INDICATOR_PIXEL, kPixelReadoutTemplate}}))
         return -1;
     setStatusBar(&m_wndStatusBar);
     m_wndStatusBar.SetPaneStyle(0, SBPS_NOBORDERS);
     m_wndStatusBar.SetPaneStyle(2, SBPS_NOBORDERS);
     m_wndStatusBar.SetPaneStyle(4, SBPS_NOBORDERS);
+    // The pixel pane is laid out for its widest text and empty until the pointer is over a picture.
+    m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_PIXEL), "", FALSE);
     SetMessageText(kIdleMessage);
 
     const COstrandApp* app = GetOstrandApp();
@@ -180,10 +184,13 @@ void CMainFrame::BuildMenus() {
 void CMainFrame::BuildAccelerators() {
     for (const CommandRow& row : GetCommandTable()) {
         if (row.kind != RowKind::Command || row.key.kind == KeyKind::None) continue;
-        auto* shortcut = new QShortcut(QKeySequence(ToQString(row.key.text)), this);
-        shortcut->setContext(Qt::WindowShortcut);
         const UINT nID = row.nID;
-        connect(shortcut, &QShortcut::activated, this, [this, nID] { OnAccelerator(nID); });
+        for (const char* key : {row.key.text, row.key.alternative}) {
+            if (!key) continue;
+            auto* shortcut = new QShortcut(QKeySequence(ToQString(key)), this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, nID] { OnAccelerator(nID); });
+        }
     }
 }
 

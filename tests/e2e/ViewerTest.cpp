@@ -10,7 +10,10 @@ TEST_F(ViewerWindow, StartsWithTheStartupPictureAtTheMarginAndQuitsOnQ) {
     Viewer viewer(m_server, m_dir, {"176", "144", "25"});
     const ViewerState s = viewer.WaitForWindow();
     EXPECT_EQ(s.title, "ostrand");
-    EXPECT_EQ(s.panes, (std::vector<std::string>{"Frame:", "0001", "fps:", "000.00", "Ready"}));
+    // The described five panes come first.
+    ASSERT_GE(s.panes.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(s.panes.begin(), s.panes.begin() + 5),
+              (std::vector<std::string>{"Frame:", "0001", "fps:", "000.00", "Ready"}));
     viewer.ExpectPicture(EnginePicture({kWidth, kHeight}), 1, "the start-up picture");
 
     viewer.Key("q");

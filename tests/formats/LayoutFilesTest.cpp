@@ -130,7 +130,7 @@ TEST_P(LayoutFilesTest, EveryLayoutShowsTheReferencePicture) {
             ASSERT_EQ(seq.ReadFrame(), uint32_t(seq.m_nFrameBytes));
             const uint8_t* refFrameBytes = refBytes.data() + size_t(f) * refFrame;
             const auto expected = ShownReference(refFrameBytes, c.reference, w, h, gray);
-            const FrameView view = seq.PrimaryView();
+            const FrameSamples view = seq.PrimarySamples();
             ASSERT_TRUE(view);
             const bool skipLast = c.oddLastColumnUnwritten && (w & 1);
             std::vector<uint8_t> shown(view.shown[0], view.shown[0] + expected.size());
