@@ -25,6 +25,12 @@ public:
     std::string m_strParamFile1;
     std::string m_strParamFile2;
 
+    // The first five positional words as given, and whether the first was the last argument:
+    // what start-up needs to tell the described forms from the ones typed by mistake
+    // (app/CommandLineForms.h).
+    std::vector<std::string> m_positionalWords;
+    bool m_bFirstWordLast = false;
+
     std::optional<PixelLayout> m_paramLayout; // from --format=NAME
     // Why the command line cannot be used (an unknown format), for standard error; empty when it
     // can.

@@ -85,11 +85,17 @@ public:
 
     template <Paint P, bool k444> void Run() const {
         constexpr int kShared = k444 || P == Paint::Luma ? 1 : 2;
-        int32_t k = 0;
-        // With an odd height in 4:2:0 the bottom picture row has a chroma row of its own.
-        if (kShared == 2 && (m_in.height & 1)) Rows<P, k444, 1>(k++);
-        for (; k + kShared <= m_in.height; k += kShared)
+        const ComposeRowRange rows = RowsOf(m_in);
+        int32_t k = rows.begin;
+        // Bitmap rows k and k + 1 share a chroma row when k + H is even (with an odd height the
+        // bottom picture row has one of its own): a band that starts on the second row of a pair
+        // converts that row alone.
+        if (kShared == 2 && (k + (m_in.height & 1)) % 2 != 0 && k < rows.end)
+            Rows<P, k444, 1>(k++);
+        for (; k + kShared <= rows.end; k += kShared)
             Rows<P, k444, kShared>(k);
+        // A band may end inside a pair.
+        if (k < rows.end) Rows<P, k444, 1>(k);
     }
 
 private:
@@ -208,7 +214,7 @@ private:
 // A whole composition with kernel K.
 template <class K> void ComposeRows(const ComposeInput& in) {
     if (!in.showY && !in.showUV) {
-        std::memset(in.bits, 0, in.sizeImage);
+        ClearRows(in);
         return;
     }
     const RowWalker<K> walker(in);

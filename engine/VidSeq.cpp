@@ -63,9 +63,9 @@ void CVidSeq::ApplyGeometry() {
     m_nStartOffset = 0;
 }
 
-CVidSeq::FileFrames CVidSeq::AllocateFileFrames(const PixelLayout& layout, const FrameGeometry& g,
+CVidSeq::FileBuffers CVidSeq::AllocateFileBuffers(const PixelLayout& layout, const FrameGeometry& g,
                                                 const LayoutGeometry& file) {
-    FileFrames frames;
+    FileBuffers frames;
     frames.layout = layout;
     frames.geometry = file;
     frames.readsAsShown = ReadsAsShown(layout, g.b444);
@@ -90,12 +90,12 @@ void CVidSeq::SetupDisplay() {
     // Everything new is allocated before anything old is released, so a refusal changes nothing.
     auto bits = Allocate(g->bitmapBytes, *g);
     auto frame = Allocate(g->shownBytes, *g);
-    FileFrames primaryFrames = AllocateFileFrames(layout, *g, g->layout);
+    FileBuffers primaryFrames = AllocateFileBuffers(layout, *g, g->layout);
     std::unique_ptr<uint8_t[]> dualFrame;
-    FileFrames dualFrames;
+    FileBuffers dualFrames;
     if (m_bDual) {
         dualFrame = Allocate(g->shownBytes, *g);
-        dualFrames = AllocateFileFrames(dualLayout, *g,
+        dualFrames = AllocateFileBuffers(dualLayout, *g,
                                         *ComputeLayoutGeometry(dualLayout, g->width, g->height));
     }
 
@@ -169,7 +169,7 @@ void CVidSeq::FillBlack(uint8_t* frame, uint32_t from, int32_t lumaBytes, int32_
 
 // A frame that must be unpacked is shown only when it was read whole; otherwise the picture is
 // black.
-uint32_t CVidSeq::ReadInto(CFile* file, FileFrames& frames, uint8_t* shown) {
+uint32_t CVidSeq::ReadInto(CFile* file, FileBuffers& frames, uint8_t* shown) {
     const uint32_t bytes = static_cast<uint32_t>(frames.geometry.frameBytes);
     if (frames.readsAsShown) {
         const uint32_t n = file->Read(shown, bytes);
@@ -212,7 +212,7 @@ bool CVidSeq::HasDualPicture() const {
            m_bih.biWidth >= 2 * static_cast<int64_t>(m_nWidth);
 }
 
-FrameSamples CVidSeq::ViewOf(const FileFrames& frames, const uint8_t* shown) const {
+FrameSamples CVidSeq::ViewOf(const FileBuffers& frames, const uint8_t* shown) const {
     FrameSamples view;
     if (!shown) return view;
     const FrameGeometry& g = m_shown;

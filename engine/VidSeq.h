@@ -160,7 +160,7 @@ public:
 
 private:
     // One file's frame buffers beside its shown frame.
-    struct FileFrames {
+    struct FileBuffers {
         PixelLayout layout;
         LayoutGeometry geometry;
         bool readsAsShown = true;           // read straight into the shown frame
@@ -168,10 +168,10 @@ private:
         std::unique_ptr<uint16_t[]> native; // native samples, for layouts deeper than 8 bits
     };
     // Everything of one file allocated before anything old is released.
-    static FileFrames AllocateFileFrames(const PixelLayout& layout, const FrameGeometry& g,
+    static FileBuffers AllocateFileBuffers(const PixelLayout& layout, const FrameGeometry& g,
                                          const LayoutGeometry& file);
-    uint32_t ReadInto(CFile* file, FileFrames& frames, uint8_t* shown);
-    FrameSamples ViewOf(const FileFrames& frames, const uint8_t* shown) const;
+    uint32_t ReadInto(CFile* file, FileBuffers& frames, uint8_t* shown);
+    FrameSamples ViewOf(const FileBuffers& frames, const uint8_t* shown) const;
 
     void DrawStartupPicture();
     // Black from byte `from` to the end of the frame: Y 0, chroma 128.
@@ -179,7 +179,7 @@ private:
     bool DualBuffersCurrent() const; // m_pDualFrame was built for the geometry in force
 
     FrameGeometry m_shown; // the geometry of the last SetupDisplay
-    FileFrames m_primaryFrames;
-    FileFrames m_dualFrames;
+    FileBuffers m_primaryFrames;
+    FileBuffers m_dualFrames;
     FrameGeometry m_dualBuiltFor; // the geometry m_pDualFrame was built for, which may be older
 };
