@@ -87,7 +87,8 @@ uint32_t CFile::ReadAt(uint64_t offset, void* buffer, uint32_t count) const {
     auto* out = static_cast<char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowLastError();

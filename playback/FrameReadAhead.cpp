@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <new>
 #include <thread>
 
 namespace {
@@ -25,13 +24,6 @@ CRowBandPool& ReadingPool() {
         return new CRowBandPool(std::clamp(threads - 1, 0, kMostPieces - 1));
     }();
     return *pool;
-}
-
-std::unique_ptr<uint8_t[]> FrameBuffer(int32_t bytes) {
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(std::max(bytes, 1))]);
-    if (!buffer)
-        throw CGeometryException("There is not enough memory to read ahead while playing.");
-    return buffer;
 }
 
 } // namespace
@@ -70,27 +62,22 @@ uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint3
     return done;
 }
 
-CFrameReadAhead::CFrameReadAhead(CVidSeq& seq) : m_seq(seq) {
-    if (seq.m_pFile && seq.m_pFrame) m_next[0] = FrameBuffer(seq.m_nFrameBytes);
-    if (seq.m_pDualFile && seq.DualBufferFits()) m_next[1] = FrameBuffer(seq.m_nFrameBytes);
-}
-
-CFile* CFrameReadAhead::FileOf(int file) const {
-    return file == 0 ? m_seq.m_pFile : m_seq.m_pDualFile.get();
-}
-
-uint32_t CFrameReadAhead::Read(int file) {
-    CFile* const f = FileOf(file);
-    if (!f || !m_next[file]) return 0;
-    const auto frameBytes = uint32_t(m_seq.m_nFrameBytes);
-    const uint64_t at = f->GetPosition();
-    f->AdviseWillNeed(at, frameBytes * (1 + kFramesAhead));
-    const uint32_t n = ReadInPieces(*f, at, m_next[file].get(), frameBytes);
-    f->Seek(int64_t(at + n), CFile::begin);
+uint32_t ReadForPlayback(CFile& file, void* buffer, uint32_t count) {
+    const uint64_t at = file.GetPosition();
+    file.AdviseWillNeed(at, uint64_t{count} * (1 + kFramesAhead));
+    const uint32_t n = ReadInPieces(file, at, static_cast<uint8_t*>(buffer), count);
+    file.Seek(static_cast<int64_t>(at + n), CFile::begin);
     return n;
 }
 
+CFrameReadAhead::CFrameReadAhead(CVidSeq& seq)
+    : m_seq(seq), m_next{seq.NewAheadFrame(false), seq.NewAheadFrame(true)} {}
+
+uint32_t CFrameReadAhead::Read(int file) {
+    return m_seq.ReadAhead(file == 1, m_next[file], ReadForPlayback);
+}
+
 void CFrameReadAhead::HandOver(int files) {
-    if (files > 0 && m_next[0]) m_seq.m_pFrame.swap(m_next[0]);
-    if (files > 1 && m_next[1]) m_seq.m_pDualFrame.swap(m_next[1]);
+    for (int i = 0; i < files && i < 2; ++i)
+        m_seq.TakeAhead(i == 1, m_next[i]);
 }

@@ -10,11 +10,11 @@
 // exactly as a plain read would, and an error is reported as that read's error.
 #pragma once
 
+#include "engine/VidSeq.h"
+
 #include <cstdint>
-#include <memory>
 
 class CFile;
-class CVidSeq;
 
 class CFrameReadAhead {
 public:
@@ -33,11 +33,13 @@ public:
     void HandOver(int files);
 
 private:
-    CFile* FileOf(int file) const;
-
     CVidSeq& m_seq;
-    std::unique_ptr<uint8_t[]> m_next[2];
+    CVidSeq::AheadFrame m_next[2];
 };
+
+// How playback reads a frame at a file's position: the frames after it announced, the frame read
+// in pieces, the file left just after the bytes read.
+uint32_t ReadForPlayback(CFile& file, void* buffer, uint32_t count);
 
 // Reads `count` bytes at `offset` of `file` into `buffer`, in pieces on the reading threads when
 // the count is large; returns the bytes read from `offset` on, as one read would. The first error

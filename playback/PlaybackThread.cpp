@@ -1,11 +1,11 @@
 #include "playback/PlaybackThread.h"
 
 #include "engine/VidSeq.h"
-#include "playback/FrameReadAhead.h"
 #include "platform/CFile.h"
 #include "platform/CFileException.h"
 #include "platform/TickCount.h"
 #include "playback/FrameDeadlines.h"
+#include "playback/FrameReadAhead.h"
 #include "window/MainFrameState.h"
 
 #include <memory>

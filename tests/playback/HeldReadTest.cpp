@@ -105,7 +105,8 @@ TEST_F(HeldReadTest, TheWindowRepaintsAndAnswersItsMenusWhileAReadIsHeld) {
     const int shown = Frame().m_nFrameNumber;
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t(shown) * kFrameBytes);
-    EXPECT_TRUE(EveryPixel([&](int b, int g, int r) { return b == LumaOf(shown) && g == b && r == b; }));
+    EXPECT_TRUE(
+        EveryPixel([&](int b, int g, int r) { return b == LumaOf(shown) && g == b && r == b; }));
 }
 
 // A read held while a frame is read, and the file cut short meanwhile: the held read meets the
@@ -124,6 +125,35 @@ TEST_F(HeldReadTest, AFileCutShortDuringAHeldReadEndsAtTheLastWholeFrame) {
     EXPECT_EQ(Frame().m_nFrameNumber, 3);
     EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{3} * kFrameBytes);
     EXPECT_TRUE(m_messages.empty());
+}
+
+// A layout deeper than 8 bits plays through the read-ahead too: the frame on display and its
+// native samples are handed over together.
+TEST_F(HeldReadTest, ADeepLayoutPlaysWithItsNativeSamplesInStep) {
+    ASSERT_TRUE(Start({"--format=yuv420p10le", "32", "32", "0"}));
+    std::vector<uint8_t> bytes;
+    auto samples = [&](int count, int value) {
+        for (int i = 0; i < count; ++i) {
+            bytes.push_back(uint8_t(value & 0xFF));
+            bytes.push_back(uint8_t(value >> 8));
+        }
+    };
+    for (int k = 1; k <= 3; ++k) {
+        samples(kSide * kSide, 100 * k);
+        samples(kSide * kSide / 2, 512);
+    }
+    const std::string path = m_dir.Write("deep.yuv", bytes);
+    ASSERT_TRUE(App().OpenDocumentFile(path));
+    CVidSeq& seq = Doc().m_seq;
+    Frame().OnCommand(ID_SEQ_LOOP); // off: plays frames 2 and 3, then ends
+    Frame().OnCommand(ID_SEQ_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return !seq.m_bPlaying; }));
+    EXPECT_EQ(Frame().m_nFrameNumber, 3);
+    const FrameSamples shown = seq.PrimarySamples();
+    ASSERT_TRUE(shown.native[0]);
+    EXPECT_EQ(shown.native[0][0], 300);
+    EXPECT_EQ(shown.shown[0][0], 300 >> 2);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), bytes.size());
 }
 
 // A 20 GB file (sparse: it takes no room) opens showing frame 1 having read frame 1 only.

@@ -1,8 +1,8 @@
 // Large frames are read in pieces on several threads: the bytes and the count are those of one
 // plain read, at the end of the file too, and an error in any piece is the read's error.
-#include "playback/FrameReadAhead.h"
 #include "platform/CFile.h"
 #include "platform/CFileException.h"
+#include "playback/FrameReadAhead.h"
 
 #include "tests/support/TempDir.h"
 
@@ -44,7 +44,8 @@ TEST_F(ReadInPiecesTest, GivesTheBytesAndCountOfOnePlainRead) {
         const uint32_t n = ReadInPieces(m_file, c.offset, buffer.data(), kFrame);
         ASSERT_EQ(n, c.expected) << "at " << c.offset;
         for (uint32_t i = 0; i < n; ++i)
-            ASSERT_EQ(buffer[i], m_bytes[size_t(c.offset + i)]) << "byte " << i << " at " << c.offset;
+            ASSERT_EQ(buffer[i], m_bytes[size_t(c.offset + i)])
+                << "byte " << i << " at " << c.offset;
         EXPECT_EQ(m_file.GetPosition(), 0u); // the position is the caller's to move
     }
 }
@@ -53,7 +54,8 @@ TEST_F(ReadInPiecesTest, GivesTheBytesAndCountOfOnePlainRead) {
 class FailingPiece : public CFileReadHook {
 public:
     void BeforeRead(const CFile& file, uint64_t offset, uint32_t) override {
-        if (offset > 0) throw CFileException(CFileException::genericException, 5, file.GetFilePath());
+        if (offset > 0)
+            throw CFileException(CFileException::genericException, 5, file.GetFilePath());
     }
 };
 
