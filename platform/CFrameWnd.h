@@ -24,6 +24,7 @@ struct FrameMeasures {
     CRect viewClient;            // the view's client area, from (0, 0)
     int32_t vScrollWidth = 0;    // width of a vertical scroll bar
     int32_t hScrollHeight = 0;   // height of a horizontal scroll bar
+    int32_t minimumClientWidth = 0; // the frame is never narrower inside its decorations
 };
 
 class CFrameWnd : public CWnd {

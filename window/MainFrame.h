@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,12 +96,16 @@ private:
     void OnAccelerator(UINT nID);
     void OnMenuHidden();
     void ShowPromptOf(UINT nID);
+    // The window never gets narrower than its menu bar and toolbar need to show every menu and
+    // button.
+    void KeepBarsInSight();
     CommandTargets Targets() const;
 
     COstrandView* m_pView = nullptr;
     std::map<UINT, QAction*> m_actions;
     std::map<QAction*, UINT> m_actionIds;
     std::map<QObject*, UINT> m_buttonIds; // toolbar button widgets
+    std::set<QObject*> m_menus;           // the menus and submenus of the menu bar
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
