@@ -12,8 +12,8 @@
 #include "resources/Strings.h"
 #include "resources/ToolbarImages.h"
 #include "window/OstrandView.h"
-#include "window/WindowFit.h"
 #include "window/PixelReadout.h"
+#include "window/WindowFit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -57,8 +57,8 @@ protected:
     // picture narrower than the bars need leaves background to its right.
     QSize FittedView(QSize picture, int extraWidth = 10) const {
         const int border = 2 * View().frameWidth();
-        return AtLeastBarsWide({picture.width() + std::max(extraWidth, 10 + border),
-                                picture.height() + 10 + border});
+        return AtLeastBarsWide(
+            {picture.width() + std::max(extraWidth, 10 + border), picture.height() + 10 + border});
     }
 
     bool IsChecked(UINT nID) const { return Frame().GetCommandAction(nID)->isChecked(); }
