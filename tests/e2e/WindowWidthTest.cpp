@@ -13,12 +13,9 @@ TEST_F(ViewerWindow, At176By144EveryMenuAndButtonIsInSight) {
     Viewer viewer(m_server, m_dir, {"176", "144", "25"});
     const ViewerState s = viewer.WaitForWindow();
 
-    std::set<std::string> menus, buttons;
-    size_t buttonCount = 0;
-    for (const CommandRow& row : GetCommandTable()) {
+    std::set<std::string> menus;
+    for (const CommandRow& row : GetCommandTable())
         menus.insert(row.menu);
-        if (row.kind == RowKind::Command && row.toolbarSlot > 0) ++buttonCount;
-    }
     const int right = s.window.x + s.window.width;
     EXPECT_EQ(s.menus.size(), menus.size());
     for (const std::string& title : menus) {
@@ -27,10 +24,14 @@ TEST_F(ViewerWindow, At176By144EveryMenuAndButtonIsInSight) {
         EXPECT_GT(menu->rect.width, 0) << title;
         EXPECT_LE(menu->rect.x + menu->rect.width, right) << title << " lies past the window";
     }
-    // The report names the buttons shown; none is folded away behind the extension.
-    EXPECT_EQ(s.buttons.size(), buttonCount);
-    for (const Widget& button : s.buttons)
-        EXPECT_LE(button.rect.x + button.rect.width, right) << button.text;
+    // The report names the buttons shown: every button of the table is there, none folded away
+    // behind the extension.
+    for (const CommandRow& row : GetCommandTable()) {
+        if (row.kind != RowKind::Command || row.toolbarSlot == 0) continue;
+        const Widget* button = s.Button(row.text);
+        ASSERT_NE(button, nullptr) << row.text << " is not in sight";
+        EXPECT_LE(button->rect.x + button->rect.width, right) << row.text;
+    }
     EXPECT_GT(s.window.width, kClipWidth + 10) << "the bars need more than the picture";
 
     viewer.ExpectPicture(EnginePicture({kClipWidth, kClipHeight}), 1, "the start-up picture");
