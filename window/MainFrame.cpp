@@ -392,8 +392,8 @@ void CMainFrame::OnUpdateLengthIndicator(CCmdUI* pCmdUI) {
     const COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
     if (!doc) return;
     const CVidSeq& seq = doc->m_seq;
-    const LengthPaneInputs inputs{m_nSequenceFrames, seq.m_nWidth, seq.m_nHeight, seq.m_b444,
-                                  m_dFrameRate};
+    const LengthPaneInputs inputs{m_nSequenceFrames, seq.m_nWidth, seq.m_nHeight,
+                                  seq.GeometryLayout(), m_dFrameRate};
     if (inputs == m_lengthPaneInputs) return;
     m_lengthPaneInputs = inputs;
     const std::string text = LengthPaneText(inputs.frames, FrameFormatText(seq), inputs.rate);
