@@ -37,6 +37,16 @@ public:
     void OnSeqStepBack();
     void OnSeqEnd();
     void OnSeqGoto();
+    // Shows frame `g` of both files, as Go to does once a number is accepted; nothing when it is
+    // not a whole frame of the sequence or the sequence cannot move now.
+    void ShowFrameNumber(int32_t g);
+
+    // The nearest differing frame of a pair after or before the one on display, and the PSNR plot.
+    void OnSeqNextDiff();
+    void OnSeqPrevDiff();
+    void OnUpdateSeqDiff(CCmdUI* pCmdUI);
+    void OnViewPsnrPlot();
+    void OnUpdateViewPsnrPlot(CCmdUI* pCmdUI);
 
     // Playback.
     void OnSeqPlay();

@@ -166,6 +166,11 @@ void COstrandDoc::OnSeqGoto() {
     }
 
     m_seq.m_nGotoFrame = g;
+    ShowFrameNumber(g);
+}
+
+void COstrandDoc::ShowFrameNumber(int32_t g) {
+    if (!CanNavigate(*this) || g < 1 || g > SequenceFrameCount(m_seq)) return;
     const int64_t offset = FrameOffset(g, m_seq.m_nFrameBytes);
     m_seq.m_pFile->Seek(offset, CFile::begin);
     m_seq.ReadFrame();

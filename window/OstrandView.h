@@ -2,6 +2,7 @@
 // outer corner, on every redraw request and every paint, then refreshes the status bar.
 #pragma once
 
+#include "compare/PairMeasures.h"
 #include "platform/CView.h"
 #include "platform/PainterDC.h"
 #include "window/PaintBlocks.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class COstrandDoc;
 class CVidSeq;
@@ -96,6 +98,18 @@ public:
     // The pointer, in the viewport's coordinates, as the readout follows it; tests set it.
     void SetPointer(std::optional<QPoint> viewportPoint);
 
+    // The first differing sample of frame `frame`, which Next and Previous Difference found: a box
+    // marks it in both pictures while that frame is on display, and the pixel pane describes it
+    // until the pointer moves.
+    struct DifferenceMark {
+        int32_t frame = 0;
+        SamplePosition at;
+    };
+    void SetDifferenceMark(std::optional<DifferenceMark> mark);
+    const std::optional<DifferenceMark>& GetDifferenceMark() const { return m_mark; }
+    // The box around the marked sample in each picture shown, in view-window coordinates.
+    std::vector<ViewRect> DifferenceMarkRects() const;
+
     // Offsets of the visible part, in picture pixels; 0 while there is no scroll bar.
     int32_t m_nScrollX = 0;
     int32_t m_nScrollY = 0;
@@ -118,6 +132,9 @@ private:
     void RefreshStatusBar();
     // The pixel pane follows the pointer and the picture.
     void UpdatePixelPane();
+    // The PSNR pane follows the frames on display.
+    void UpdatePsnrPane();
+    void DrawDifferenceMark();
     // From 16x on, each pixel's values over it, in a colour that stands out from it.
     void DrawSampleTexts(const CVidSeq& seq, const PaintInput& in, const PaintBlocks& blocks);
     void SetZoom(ZoomScale scale);
@@ -146,6 +163,9 @@ private:
     int m_nWheelZoomRemainder = 0; // eighths of a degree the wheel turned with Ctrl held
     ZoomScale m_zoomStep = kActualPixels;
     std::optional<QPoint> m_pointer; // over the viewport, in its coordinates
+    std::optional<DifferenceMark> m_mark;
+    bool m_bDescribeMark = false; // the pixel pane describes the mark, not the pointer
+    std::string m_psnrText;       // the PSNR pane's text, its room kept from frame to frame
     QFont m_sampleFont;
     int m_nSampleFontZoom = 0; // the zoom m_sampleFont was sized for
     CViewScrollBar m_hBar;
