@@ -14,8 +14,8 @@ FrameLayout FrameLayoutOf(const CVidSeq& seq) {
     const int32_t rows = stride > 0 ? seq.m_nChromaBytes / stride : 0;
     const uint64_t lead = stride > 0 ? static_cast<uint64_t>(seq.m_nChromaBytes % stride) : 0;
     for (int p = 1; p < 3; ++p) {
-        const uint64_t start =
-            static_cast<uint64_t>(seq.m_nLumaBytes) + uint64_t(p - 1) * uint64_t(seq.m_nChromaBytes);
+        const uint64_t start = static_cast<uint64_t>(seq.m_nLumaBytes) +
+                               uint64_t(p - 1) * uint64_t(seq.m_nChromaBytes);
         layout.planes[p] = {start + lead, stride, stride, rows};
     }
     return layout;

@@ -11,7 +11,6 @@
 #include "window/MainFrameState.h"
 #include "window/OstrandView.h"
 #include "window/PsnrPlotWindow.h"
-#include "window/PsnrPlotWindow.h"
 #include "window/ViewCast.h"
 
 namespace {

@@ -12,7 +12,8 @@ int32_t XOfFrame(const PlotScale& s, int64_t frame) {
 int64_t FrameAtX(const PlotScale& s, int32_t x) {
     if (s.frames <= 1 || s.width <= 1) return 1;
     const double t = static_cast<double>(x - s.left) / static_cast<double>(s.width - 1);
-    const auto frame = static_cast<int64_t>(std::llround(t * static_cast<double>(s.frames - 1))) + 1;
+    const auto frame =
+        static_cast<int64_t>(std::llround(t * static_cast<double>(s.frames - 1))) + 1;
     return std::clamp<int64_t>(frame, 1, s.frames);
 }
 

@@ -114,8 +114,8 @@ void PsnrPlotWindow::Measure(Pair pair, FrameLayout layout) {
                 Point& point = m_points[static_cast<size_t>(frame - 1)];
                 for (int p = 0; p < 3; ++p) {
                     const auto psnr = p < m.planeCount ? m.Psnr(p) : std::nullopt;
-                    point.psnr[p] = psnr ? static_cast<float>(*psnr)
-                                         : std::numeric_limits<float>::quiet_NaN();
+                    point.psnr[p] =
+                        psnr ? static_cast<float>(*psnr) : std::numeric_limits<float>::quiet_NaN();
                 }
                 point.identical = m.Identical();
                 m_measured.store(frame, std::memory_order_release);
@@ -264,7 +264,8 @@ void PsnrPlotArea::paintEvent(QPaintEvent*) {
                 havePrevious = false; // an identical plane leaves a gap
                 continue;
             }
-            if (havePrevious) painter.drawLine(lastX, (lastLow + lastHigh) / 2, x, (low + high) / 2);
+            if (havePrevious)
+                painter.drawLine(lastX, (lastLow + lastHigh) / 2, x, (low + high) / 2);
             painter.drawLine(x, low, x, high);
             lastX = x;
             lastLow = low;
