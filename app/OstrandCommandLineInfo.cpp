@@ -3,7 +3,10 @@
 #include "platform/CNumbers.h"
 
 void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isLast) {
-    if (isFlag) return;
+    if (isFlag) {
+        ParseSwitch(param);
+        return;
+    }
     const int32_t n = m_nParamCount;
     if (m_nParamCount < INT32_MAX) ++m_nParamCount;
     switch (n) {
@@ -28,4 +31,13 @@ void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL is
     default:
         break; // counted, not stored
     }
+}
+
+void COstrandCommandLineInfo::ParseSwitch(std::string_view word) {
+    if (word == "-help" || word == "h")
+        m_bShowHelp = true;
+    else if (word == "-version")
+        m_bShowVersion = true;
+    else
+        m_unknownSwitches.push_back("-" + std::string(word));
 }

@@ -3,6 +3,7 @@
 #include "engine/ComposePlane.h"
 #include "engine/ComposeSimd.h"
 #include "engine/VidSeq.h"
+#include "parallel/RowBands.h"
 #include "window/MainFrameState.h"
 
 #include <algorithm>
@@ -120,7 +121,8 @@ public:
     }
 
     void Run() const {
-        for (int32_t k = 0; k < m_in.height; ++k) {
+        const ComposeRowRange rows = RowsOf(m_in);
+        for (int32_t k = rows.begin; k < rows.end; ++k) {
             uint8_t* out = m_in.bits + ptrdiff_t(m_in.rowPitch) * k;
             const FrameRow primary = RowOf(m_in.frame, k);
             Picture(out, primary);
@@ -140,9 +142,24 @@ private:
 
 } // namespace
 
+ComposeRowRange RowsOf(const ComposeInput& in) {
+    const int32_t begin = std::clamp(in.rowBegin, 0, std::max(in.height, 0));
+    return {begin, std::clamp(in.rowEnd, begin, std::max(in.height, 0))};
+}
+
+void ClearRows(const ComposeInput& in) {
+    const ComposeRowRange rows = RowsOf(in);
+    if (rows.begin == 0 && rows.end == in.height) {
+        std::memset(in.bits, 0, in.sizeImage);
+        return;
+    }
+    const size_t pitch = size_t(std::max(in.rowPitch, 0));
+    std::memset(in.bits + pitch * size_t(rows.begin), 0, pitch * size_t(rows.end - rows.begin));
+}
+
 void ComposeScalar(const ComposeInput& in) {
     if (!in.showY && !in.showUV) {
-        std::memset(in.bits, 0, in.sizeImage);
+        ClearRows(in);
         return;
     }
     Composer(in).Run();
@@ -154,6 +171,24 @@ void ComposeFrame(const ComposeInput& in) {
         FastestCompose()(in);
     else
         ComposeScalar(in);
+}
+
+void ComposeFrameInBands(const ComposeInput& in) {
+    CRowBandPool& pool = CRowBandPool::Shared();
+    const ComposeRowRange rows = RowsOf(in);
+    const int64_t pixels = int64_t(rows.end - rows.begin) * in.width * (in.dualFrame ? 2 : 1);
+    const int32_t bands = BandCountFor(pixels, pool.Threads());
+    if (bands <= 1) {
+        ComposeFrame(in);
+        return;
+    }
+    // Bands start on even rows, so the two rows of a 4:2:0 chroma row stay together.
+    pool.Run(rows.end - rows.begin, 2, bands, [&](RowBand band) {
+        ComposeInput part = in;
+        part.rowBegin = rows.begin + band.begin;
+        part.rowEnd = rows.begin + band.end;
+        ComposeFrame(part);
+    });
 }
 
 bool CVidSeq::GeometryIsSetUp() const {
@@ -197,5 +232,5 @@ void CVidSeq::Compose() {
         ComposePlane(in, plane);
         return;
     }
-    ComposeFrame(in);
+    ComposeFrameInBands(in);
 }

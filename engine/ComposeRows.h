@@ -85,11 +85,15 @@ public:
 
     template <Paint P, bool k444> void Run() const {
         constexpr int kShared = k444 || P == Paint::Luma ? 1 : 2;
-        int32_t k = 0;
-        for (; k + kShared <= m_in.height; k += kShared)
+        const ComposeRowRange rows = RowsOf(m_in);
+        int32_t k = rows.begin;
+        // A band that starts on the second row of a chroma pair converts that row alone.
+        if (kShared == 2 && k % 2 != 0 && k < rows.end) Rows<P, k444, 1>(k++);
+        for (; k + kShared <= rows.end; k += kShared)
             Rows<P, k444, kShared>(k);
-        // With an odd height in 4:2:0 the top picture row has a chroma row of its own.
-        if (k < m_in.height) Rows<P, k444, 1>(k);
+        // With an odd height in 4:2:0 the top picture row has a chroma row of its own, and a band
+        // may end inside a pair.
+        if (k < rows.end) Rows<P, k444, 1>(k);
     }
 
 private:
@@ -208,7 +212,7 @@ private:
 // A whole composition with kernel K.
 template <class K> void ComposeRows(const ComposeInput& in) {
     if (!in.showY && !in.showUV) {
-        std::memset(in.bits, 0, in.sizeImage);
+        ClearRows(in);
         return;
     }
     const RowWalker<K> walker(in);

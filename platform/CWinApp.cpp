@@ -123,6 +123,10 @@ std::string CWinApp::GetProfileFileName() const {
     return m_settings ? m_settings->store.fileName().toStdString() : std::string();
 }
 
+std::string CWinApp::ProfileFileNameFor(const std::string& key, const std::string& profile) {
+    return Settings(key, profile).store.fileName().toStdString();
+}
+
 int CWinApp::GetProfileInt(const std::string& section, const std::string& entry,
                            int nDefault) const {
     if (!m_settings) return nDefault;

@@ -43,6 +43,9 @@ public:
     void RemoveProfileValue(const std::string& section, const std::string& entry);
     // The settings file in use; empty before SetRegistryKey.
     std::string GetProfileFileName() const;
+    // The file SetRegistryKey(key) would use for the profile name `profile`; no application
+    // object is needed and nothing is created.
+    static std::string ProfileFileNameFor(const std::string& key, const std::string& profile);
 
     // The recent-file list of `nMaxMRU` entries, read from the settings.
     void LoadStdProfileSettings(UINT nMaxMRU = 4);

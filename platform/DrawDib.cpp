@@ -156,3 +156,28 @@ void PickDibRow(const uint8_t* source, int count, int step, uint32_t* out) {
     for (int i = 0; i < count; ++i)
         out[i] = Widened(source + ptrdiff_t(3) * step * i);
 }
+
+void WidenBlockRow(const DibBlock& block, int y, int x0, int x1, uint32_t* out) {
+    if (x0 >= x1) return;
+    const int zx = block.zx, reduce = block.reduce, sourceRow = (y / block.zy) * reduce;
+    // The first row in memory is the bottom row on the screen.
+    const int64_t memoryRow = block.bitmapHeight - 1 - (block.ySrc + sourceRow);
+    const uint8_t* row = block.bits + memoryRow * block.pitch + 3 * int64_t{block.xSrc};
+    if (reduce > 1) {
+        PickDibRow(row + ptrdiff_t(3) * reduce * x0, x1 - x0, reduce, out);
+        return;
+    }
+    const uint8_t* next = sourceRow + 1 < block.dySrc ? row - block.pitch : nullptr;
+    // Source pixels [whole, end) are drawn whole; the rest are parts of an enlarged pixel.
+    const int whole = (x0 + zx - 1) / zx, end = std::max(x1 / zx, whole);
+    int x = x0;
+    for (; x < std::min(whole * zx, x1); ++x)
+        *out++ = Widened(row + 3 * (x / zx));
+    if (end > whole) {
+        ExpandDibRow(row + 3 * whole, end - whole, zx, out, next ? next + 3 * whole : nullptr);
+        out += ptrdiff_t(end - whole) * zx;
+        x = end * zx;
+    }
+    for (; x < x1; ++x)
+        *out++ = Widened(row + 3 * (x / zx));
+}

@@ -61,3 +61,22 @@ void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out,
                   const uint8_t* nextRow = nullptr);
 // Widens every `step`-th pixel of a 24-bit row, `count` of them, to 32-bit pixels as above.
 void PickDibRow(const uint8_t* source, int count, int step, uint32_t* out);
+
+// A block of a bottom-up 24-bit bitmap as it is drawn: the source rectangle (from the bitmap's
+// top-left corner, inside the bitmap) enlarged by whole factors, or reduced to every `reduce`-th
+// pixel both ways.
+struct DibBlock {
+    const uint8_t* bits = nullptr;
+    int64_t pitch = 0; // bytes from one bitmap row to the next
+    int bitmapHeight = 0;
+    int xSrc = 0, ySrc = 0, dxSrc = 0, dySrc = 0;
+    int zx = 1, zy = 1, reduce = 1;
+    // The drawn size: ceil(dxSrc / reduce) by ceil(dySrc / reduce) pixels, enlarged.
+    int64_t Width() const { return int64_t{zx} * ((dxSrc + reduce - 1) / reduce); }
+    int64_t Height() const { return int64_t{zy} * ((dySrc + reduce - 1) / reduce); }
+};
+
+// Writes the pixels [x0, x1) of row y of the drawn block (both counted in drawn pixels from the
+// block's top-left corner) as ExpandDibRow and PickDibRow do, so that any part of the block can
+// be drawn on its own: a part that starts or ends inside an enlarged pixel gets its share of it.
+void WidenBlockRow(const DibBlock& block, int y, int x0, int x1, uint32_t* out);

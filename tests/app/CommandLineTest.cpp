@@ -79,6 +79,41 @@ TEST(CommandLine, ParamsAsTheParserHandsThemOn) {
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"x flag", "176", "/p", "//", " last"}));
 }
 
+// The viewer's own switches are noted wherever they stand; every other switch is kept, as typed,
+// for the warning. None of them moves a positional word.
+TEST(CommandLine, SwitchesAreNotedAndSkipped) {
+    struct Case {
+        std::vector<std::string> words;
+        bool help, version;
+        std::vector<std::string> unknown;
+    };
+    const Case cases[] = {
+        {{"--help"}, true, false, {}},
+        {{"176", "-h", "144"}, true, false, {}},
+        {{"--version"}, false, true, {}},
+        {{"-help", "-version", "--h", "-H"}, false, false, {"-help", "-version", "--h", "-H"}},
+        {{"-style", "176", "144", "25", "a.yuv"}, false, false, {"-style"}},
+        {{"-reverse", "--fast", "-", "--"}, false, false, {"-reverse", "--fast", "-", "--"}},
+        {{"--version", "--help", "-x"}, true, true, {"-x"}},
+    };
+    for (const Case& c : cases) {
+        std::string words;
+        for (const std::string& w : c.words)
+            words += "[" + w + "]";
+        SCOPED_TRACE(words);
+        const COstrandCommandLineInfo info = Parse(c.words);
+        EXPECT_EQ(info.m_bShowHelp, c.help);
+        EXPECT_EQ(info.m_bShowVersion, c.version);
+        EXPECT_EQ(info.m_unknownSwitches, c.unknown);
+    }
+    const COstrandCommandLineInfo info = Parse({"-style", "176", "-reverse", "144", "25", "a.yuv"});
+    EXPECT_EQ(info.m_nParamCount, 4);
+    EXPECT_EQ(info.m_nParamWidth, 176);
+    EXPECT_EQ(info.m_nParamHeight, 144);
+    EXPECT_EQ(info.m_dParamFrameRate, 25.0);
+    EXPECT_EQ(info.m_strParamFile1, "a.yuv");
+}
+
 // Under a user locale with a decimal comma the rate still reads with a point.
 TEST(CommandLine, RateReadsInTheCLocale) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);

@@ -312,7 +312,7 @@ TEST_F(ModesTest, FrameRateStoredInTheCLocale) {
     for (const auto& [typed, rate, stored] :
          {std::tuple{"0", 0.0, "0.000000"}, std::tuple{"501", 501.0, "501.000000"},
           std::tuple{"29.97", 29.97, "29.970000"}}) {
-        WhenDialogOpens([typed](CDialog& dialog) {
+        WhenDialogOpens([typed = typed](CDialog& dialog) {
             Type(dialog, IDC_FRAMERATE, typed);
             Press(dialog, IDOK);
         });
