@@ -41,7 +41,10 @@ void FindDifferenceFrom(COstrandDoc& doc, SearchDirection direction) {
     }
     COstrandView* view = AsOstrandView(doc.GetView());
     const auto number = static_cast<int32_t>(found.outcome.frame);
-    if (view) view->SetDifferenceMark(COstrandView::DifferenceMark{number, found.outcome.at});
+    if (view)
+        view->SetDifferenceMark(
+            COstrandView::DifferenceMark{number, found.outcome.at, seq.m_pFile->GetFilePath(),
+                                         seq.m_pDualFile->GetFilePath(), seq.m_nFrameBytes});
     doc.ShowFrameNumber(number);
 }
 

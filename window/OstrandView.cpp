@@ -10,12 +10,12 @@
 #include "platform/CStatusBar.h"
 #include "platform/QtWindowRects.h"
 #include "resources/Resource.h"
+#include "window/MainFrameState.h"
 #include "window/PaintBlocks.h"
 #include "window/PixelReadout.h"
 #include "window/PsnrPane.h"
 #include "window/ScrollArithmetic.h"
 #include "window/ViewCast.h"
-#include "window/MainFrameState.h"
 #include "window/WindowFit.h"
 
 #include <QFontMetrics>
@@ -300,23 +300,31 @@ void COstrandView::SetDifferenceMark(std::optional<DifferenceMark> mark) {
     UpdatePixelPane();
 }
 
-std::vector<ViewRect> COstrandView::DifferenceMarkRects() const {
-    std::vector<ViewRect> rects;
+bool COstrandView::MarkApplies() const {
     const COstrandDoc* doc = GetDocument();
-    if (!doc || !m_mark || !doc->GetFrameState()) return rects;
+    if (!doc || !m_mark || !doc->GetFrameState()) return false;
     const CVidSeq& seq = doc->m_seq;
-    if (doc->GetFrameState()->m_nFrameNumber != m_mark->frame || !seq.GeometryIsSetUp())
-        return rects;
+    return doc->GetFrameState()->m_nFrameNumber == m_mark->frame && seq.GeometryIsSetUp() &&
+           seq.m_nFrameBytes == m_mark->frameBytes && seq.m_pFile && seq.m_pDualFile &&
+           seq.m_pFile->GetFilePath() == m_mark->pathA &&
+           seq.m_pDualFile->GetFilePath() == m_mark->pathB;
+}
+
+COstrandView::MarkRects COstrandView::DifferenceMarkRects() const {
+    MarkRects rects;
+    const COstrandDoc* doc = GetDocument();
+    if (!doc || !MarkApplies()) return rects;
+    const CVidSeq& seq = doc->m_seq;
     const PixelBox box = PixelsShowingSample(seq, m_mark->at);
     const PaintInput in = CurrentPaintInput();
     for (bool right : {false, true}) {
         if (right && !seq.m_bDual) break;
         const auto first = ViewRectOf(in, {right, box.x, box.y});
-        const auto last =
-            ViewRectOf(in, {right, box.x + box.width - 1, box.y + box.height - 1});
+        const auto last = ViewRectOf(in, {right, box.x + box.width - 1, box.y + box.height - 1});
         if (!first || !last) continue;
-        rects.push_back({first->x, first->y, last->x + last->width - first->x,
-                         last->y + last->height - first->y});
+        rects.rect[static_cast<size_t>(rects.count++)] = {first->x, first->y,
+                                                          last->x + last->width - first->x,
+                                                          last->y + last->height - first->y};
     }
     return rects;
 }
@@ -329,7 +337,9 @@ void COstrandView::DrawDifferenceMark() {
     const QPoint origin = m_dc.Origin();
     painter->save();
     painter->setBrush(Qt::NoBrush);
-    for (const ViewRect& r : DifferenceMarkRects()) {
+    const MarkRects rects = DifferenceMarkRects();
+    for (int i = 0; i < rects.count; ++i) {
+        const ViewRect& r = rects.rect[static_cast<size_t>(i)];
         const QRect box(r.x - origin.x(), r.y - origin.y(), r.width, r.height);
         painter->setPen(QPen(Qt::red, 1));
         painter->drawRect(box.adjusted(-2, -2, 1, 1));
@@ -344,8 +354,7 @@ std::string COstrandView::PixelReadoutText() {
     if (!doc || (!m_pointer && !m_bDescribeMark)) return {};
     CVidSeq& seq = doc->m_seq;
     std::optional<FramePoint> point;
-    if (m_bDescribeMark && m_mark && doc->GetFrameState() &&
-        doc->GetFrameState()->m_nFrameNumber == m_mark->frame) {
+    if (m_bDescribeMark && MarkApplies()) {
         const PixelBox box = PixelsShowingSample(seq, m_mark->at);
         point = FramePoint{false, box.x, box.y};
     } else if (m_pointer) {

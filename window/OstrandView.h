@@ -12,11 +12,11 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 class COstrandDoc;
 class CVidSeq;
@@ -104,11 +104,17 @@ public:
     struct DifferenceMark {
         int32_t frame = 0;
         SamplePosition at;
+        std::string pathA, pathB; // the pair it was found in, at this frame size
+        int32_t frameBytes = 0;
     };
     void SetDifferenceMark(std::optional<DifferenceMark> mark);
     const std::optional<DifferenceMark>& GetDifferenceMark() const { return m_mark; }
     // The box around the marked sample in each picture shown, in view-window coordinates.
-    std::vector<ViewRect> DifferenceMarkRects() const;
+    struct MarkRects {
+        int count = 0;
+        std::array<ViewRect, 2> rect{};
+    };
+    MarkRects DifferenceMarkRects() const;
 
     // Offsets of the visible part, in picture pixels; 0 while there is no scroll bar.
     int32_t m_nScrollX = 0;
@@ -135,6 +141,8 @@ private:
     // The PSNR pane follows the frames on display.
     void UpdatePsnrPane();
     void DrawDifferenceMark();
+    // The mark belongs to the frame and the pair on display.
+    bool MarkApplies() const;
     // From 16x on, each pixel's values over it, in a colour that stands out from it.
     void DrawSampleTexts(const CVidSeq& seq, const PaintInput& in, const PaintBlocks& blocks);
     void SetZoom(ZoomScale scale);

@@ -84,7 +84,8 @@ void PsnrPlotWindow::Start() {
         Tick();
         return;
     }
-    if (pair == m_pair && !m_bCancelled && m_error.empty()) return;
+    // The thread writes m_error only before it ends: read it once it has.
+    if (pair == m_pair && !m_bCancelled && (Computing() || m_error.empty())) return;
     Cancel();
     m_pair = pair;
     m_bCancelled = false;
@@ -146,7 +147,7 @@ void PsnrPlotWindow::Tick() {
     if (!computing && m_worker.joinable()) m_worker.join();
     const int64_t measured = MeasuredFrames();
     QString status;
-    if (!m_error.empty() && !computing) {
+    if (!computing && !m_error.empty()) {
         status = QString::fromStdString(m_error);
     } else if (computing) {
         status = QStringLiteral("Measuring: frame %1 of %2").arg(measured).arg(m_total);

@@ -126,13 +126,13 @@ TEST_F(MeasuringPairTest, TheMarkIsDrawnInBothPictures) {
         SCOPED_TRACE(steps);
         if (steps) View().ZoomBySteps(steps);
         QCoreApplication::processEvents();
-        const std::vector<ViewRect> rects = View().DifferenceMarkRects();
-        ASSERT_EQ(rects.size(), 2u);
+        const COstrandView::MarkRects marks = View().DifferenceMarkRects();
+        ASSERT_EQ(marks.count, 2);
         const int zoom = steps ? 8 : 1;
-        EXPECT_EQ(rects[0].width, 2 * zoom);
-        EXPECT_EQ(rects[0].height, 2 * zoom);
+        EXPECT_EQ(marks.rect[0].width, 2 * zoom);
+        EXPECT_EQ(marks.rect[0].height, 2 * zoom);
         const QImage shot = View().grab().toImage().convertToFormat(QImage::Format_RGB32);
-        for (const ViewRect& r : rects) {
+        for (const ViewRect& r : marks.rect) {
             // The red line runs two pixels outside the sample's pixels.
             const QPoint corner = QPoint(r.x - 2, r.y - 2);
             EXPECT_EQ(shot.pixelColor(corner), QColor(Qt::red)) << r.x << "," << r.y;
@@ -141,7 +141,7 @@ TEST_F(MeasuringPairTest, TheMarkIsDrawnInBothPictures) {
     }
     // Another frame on display: no box.
     Doc().OnSeqStepBack();
-    EXPECT_TRUE(View().DifferenceMarkRects().empty());
+    EXPECT_EQ(View().DifferenceMarkRects().count, 0);
 }
 
 TEST_F(MeasuringPairTest, ASearchCancelledAtOnceMovesNothing) {
