@@ -2,6 +2,12 @@
 
 #include "platform/CNumbers.h"
 
+namespace {
+
+constexpr int32_t kRememberedWords = 5; // width, height, rate and two files
+
+} // namespace
+
 void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isLast) {
     if (isFlag) {
         ParseSwitch(param);
@@ -9,6 +15,8 @@ void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL is
     }
     const int32_t n = m_nParamCount;
     if (m_nParamCount < INT32_MAX) ++m_nParamCount;
+    if (n < kRememberedWords) m_positionalWords.emplace_back(param);
+    if (n == 0) m_bFirstWordLast = isLast != FALSE;
     switch (n) {
     case 0:
         if (isLast)

@@ -22,6 +22,12 @@ public:
     std::string m_strParamFile1;
     std::string m_strParamFile2;
 
+    // The first five positional words as given, and whether the first was the last argument:
+    // what start-up needs to tell the described forms from the ones typed by mistake
+    // (app/CommandLineForms.h).
+    std::vector<std::string> m_positionalWords;
+    bool m_bFirstWordLast = false;
+
     bool m_bShowHelp = false;    // --help or -h: print the usage and end
     bool m_bShowVersion = false; // --version: print the version and end
     // Switches nobody knows, as they were typed ("-x", "--fast"), in order.

@@ -12,10 +12,14 @@ constexpr std::string_view kForms =
     "       ostrand [switches] <filename>\n"
     "       ostrand [switches] <width> <height> [<framerate>]\n"
     "       ostrand [switches] <width> <height> <framerate> <file1> [<file2>]\n"
+    "       ostrand [switches] <file1> [<file2>]\n"
+    "       ostrand [switches] <width>x<height> [<framerate>] [<file1> [<file2>]]\n"
     "\n"
     "A raw YUV video viewer. One file name alone opens that file at the stored frame size; a\n"
     "width and a height (and a frame rate) take their place and become the stored ones; a second\n"
-    "file is shown beside the first for comparison.\n";
+    "file is shown beside the first for comparison. Existing files alone open at the stored\n"
+    "size; 1920x1080 as one word is a size. A word that is not a number where one belongs is\n"
+    "reported, and nothing of that command line is used.\n";
 
 struct SwitchHelp {
     std::string_view name;

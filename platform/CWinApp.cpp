@@ -199,8 +199,12 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
     m_pRecentFileList->ReadList(*this);
 }
 
+// The list is written the moment it changes, as every other setting is: a viewer that is killed
+// or crashes keeps the files opened before.
 void CWinApp::AddToRecentFileList(const std::string& path) {
-    if (m_pRecentFileList) m_pRecentFileList->Add(path);
+    if (!m_pRecentFileList) return;
+    m_pRecentFileList->Add(path);
+    m_pRecentFileList->WriteList(*this);
 }
 
 void CWinApp::SetCommandLine(int argc, const char* const* argv) {
@@ -254,5 +258,7 @@ void CWinApp::OnOpenRecentFile(UINT nID) {
     const int index = static_cast<int>(nID - ID_FILE_MRU_FILE1);
     if (index >= m_pRecentFileList->GetCount()) return;
     const std::string path = (*m_pRecentFileList)[index];
-    if (!OpenDocumentFile(path)) m_pRecentFileList->Remove(index);
+    if (OpenDocumentFile(path)) return;
+    m_pRecentFileList->Remove(index);
+    m_pRecentFileList->WriteList(*this);
 }

@@ -9,6 +9,12 @@ inline constexpr UINT ID_INDICATOR_FRAME = 101;
 inline constexpr UINT ID_INDICATOR_FRAMELABEL = 102;
 inline constexpr UINT ID_INDICATOR_FPSLABEL = 103;
 inline constexpr UINT ID_INDICATOR_FPS = 104;
+inline constexpr UINT ID_INDICATOR_LENGTH = 105; // the sequence's length and format
+
+// Where am I: ten-frame steps and the position slider.
+inline constexpr UINT ID_SEQ_STEPBACK10 = 33250;
+inline constexpr UINT ID_SEQ_STEPFWD10 = 33251;
+inline constexpr UINT ID_SEQ_POSITION = 33252;
 
 inline constexpr UINT ID_SEQ_PLAY = 32771;
 inline constexpr UINT ID_SEQ_STOP = 32773;

@@ -45,7 +45,7 @@ void FindDifferenceFrom(COstrandDoc& doc, SearchDirection direction) {
         view->SetDifferenceMark(
             COstrandView::DifferenceMark{number, found.outcome.at, seq.m_pFile->GetFilePath(),
                                          seq.m_pDualFile->GetFilePath(), seq.m_nFrameBytes});
-    doc.ShowFrameNumber(number);
+    doc.GoToFrame(number);
 }
 
 } // namespace

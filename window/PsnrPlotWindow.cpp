@@ -4,6 +4,7 @@
 #include "compare/PairMeasurement.h"
 #include "document/OstrandDoc.h"
 #include "engine/PairOnDisplay.h"
+#include "platform/CommandGuard.h"
 #include "window/MainFrameState.h"
 
 #include <QCloseEvent>
@@ -291,8 +292,11 @@ void PsnrPlotArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || m_window.FrameCount() < 1) return;
     const int64_t frame = FrameAt(event->position().toPoint().x());
     COstrandDoc& doc = m_window.Document();
-    doc.StopPlayback();
-    doc.ShowFrameNumber(static_cast<int32_t>(frame));
+    // A click is not a command from the menu: a file error here is reported as theirs are.
+    RunCommandReportingErrors([&] {
+        doc.StopPlayback();
+        doc.GoToFrame(static_cast<int32_t>(frame));
+    });
     if (const CMainFrameState* state = doc.GetFrameState()) SetCurrentFrame(state->m_nFrameNumber);
     update();
 }
