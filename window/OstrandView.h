@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class COstrandDoc;
 class CVidSeq;
@@ -138,6 +139,7 @@ private:
     void RefreshStatusBar();
     // The pixel pane follows the pointer and the picture.
     void UpdatePixelPane();
+    void ReadOutPixel(std::string& text);
     // The PSNR pane follows the frames on display.
     void UpdatePsnrPane();
     void DrawDifferenceMark();
@@ -145,6 +147,7 @@ private:
     bool MarkApplies() const;
     // From 16x on, each pixel's values over it, in a colour that stands out from it.
     void DrawSampleTexts(const CVidSeq& seq, const PaintInput& in, const PaintBlocks& blocks);
+    const QString& ValueText(int value);
     void SetZoom(ZoomScale scale);
     // The zoom changes to `next` with the picture scrolled to `wanted` as far as the bars allow.
     void ZoomTo(ZoomScale next, ScrollOffsets wanted);
@@ -170,7 +173,10 @@ private:
     int m_nWheelRemainderY = 0;
     int m_nWheelZoomRemainder = 0; // eighths of a degree the wheel turned with Ctrl held
     ZoomScale m_zoomStep = kActualPixels;
-    std::optional<QPoint> m_pointer; // over the viewport, in its coordinates
+    std::optional<QPoint> m_pointer;           // over the viewport, in its coordinates
+    std::string m_pixelText, m_shownPixelText; // the pixel pane's text, new and shown
+    std::vector<QString> m_valueTexts;         // the texts of sample values, made when first drawn
+    QString m_otherValueText;
     std::optional<DifferenceMark> m_mark;
     bool m_bDescribeMark = false; // the pixel pane describes the mark, not the pointer
     std::string m_psnrText;       // the PSNR pane's text, its room kept from frame to frame
