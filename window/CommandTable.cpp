@@ -2,6 +2,7 @@
 
 #include "app/OstrandApp.h"
 #include "document/OstrandDoc.h"
+#include "formats/PixelLayout.h"
 #include "resources/Resource.h"
 #include "window/MainFrame.h"
 #include "window/OstrandView.h"
@@ -50,6 +51,7 @@ constexpr const char kView[] = "&View";
 constexpr const char kSeq[] = "&Sequence";
 constexpr const char kHelp[] = "&Help";
 constexpr const char kSizes[] = "&Default size";
+constexpr const char kFormats[] = "F&ormat";
 constexpr const char kPlane[] = "Plane";
 
 constexpr AccelKey VKey(const char* text) {
@@ -90,6 +92,13 @@ constexpr CommandRow RecentFiles() {
                       nullptr,
                       FrameworkWithId<&CWinApp::OnOpenRecentFile>,
                       nullptr};
+}
+
+// One item of the Format submenu: the layout preset `index`, by its name.
+CommandRow FormatRow(int index) {
+    const char* name = LayoutPresets()[size_t(index)].name;
+    return Row(kSeq, kFormats, name, ID_FORMAT_FIRST + UINT(index), kNoKey, 0, name, nullptr,
+               DocWithId<&COstrandDoc::OnSeqFormat>, DocUpdate<&COstrandDoc::OnUpdateSeqFormat>);
 }
 
 // Handlers still null are built with the commands' own work; a row gets its handler (and update
@@ -147,6 +156,9 @@ const CommandRow kCommandTable[] = {
         DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
     Row(kView, kPlane, "&V", ID_VIEW_PLANE_V, kNoKey, 0, "Show the V plane alone, in grey", nullptr,
         DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
+    Row(kView, nullptr, "PSNR Plot", ID_VIEW_PSNRPLOT, kNoKey, 0,
+        "Plot the PSNR of Y, U and V of every frame of the pair", nullptr,
+        Doc<&COstrandDoc::OnViewPsnrPlot>, DocUpdate<&COstrandDoc::OnUpdateViewPsnrPlot>),
 
     Row(kSeq, nullptr, "&Play", ID_SEQ_PLAY, VKey("Space"), 1, "Play the sequence", "Play",
         Doc<&COstrandDoc::OnSeqPlay>, DocUpdate<&COstrandDoc::OnUpdateSeqPlay>),
@@ -169,6 +181,12 @@ const CommandRow kCommandTable[] = {
     Row(kSeq, nullptr, "Step forward 10 frames", ID_SEQ_STEPFWD10, VKey("PgDown"), 0,
         "Step 10 frames forward", nullptr, Doc<&COstrandDoc::OnSeqStepFwd10>,
         DocUpdate<&COstrandDoc::OnUpdateSeqNavigate>),
+    Row(kSeq, nullptr, "Next Difference\tN", ID_SEQ_NEXTDIFF, VKey("N"), 0,
+        "Go to the next frame at which the two sequences differ", nullptr,
+        Doc<&COstrandDoc::OnSeqNextDiff>, DocUpdate<&COstrandDoc::OnUpdateSeqDiff>),
+    Row(kSeq, nullptr, "Previous Difference\tShift+N", ID_SEQ_PREVDIFF, VKey("Shift+N"), 0,
+        "Go to the previous frame at which the two sequences differ", nullptr,
+        Doc<&COstrandDoc::OnSeqPrevDiff>, DocUpdate<&COstrandDoc::OnUpdateSeqDiff>),
     Row(kSeq, nullptr, "Fr&ame Rate...", ID_SEQ_FRAMERATE, kNoKey, 7, "Desired Frame Rate (fps)",
         "Frame Rate", Doc<&COstrandDoc::OnSeqFrameRate>, nullptr),
     Row(kSeq, nullptr, "D&elta scale...", ID_SEQ_DELTASCALE, kNoKey, 16, "Set delta scale factor",
@@ -197,11 +215,33 @@ const CommandRow kCommandTable[] = {
     Separator(kSeq, kSizes),
     Row(kSeq, kSizes, "Custom...", ID_SIZE_CUSTOM, kNoKey, 0, nullptr, nullptr,
         Doc<&COstrandDoc::OnSizeCustom>, nullptr),
+    FormatRow(0),
+    FormatRow(1),
+    FormatRow(2),
+    FormatRow(3),
+    FormatRow(4),
+    FormatRow(5),
+    FormatRow(6),
+    FormatRow(7),
+    FormatRow(8),
+    FormatRow(9),
+    FormatRow(10),
+    FormatRow(11),
+    FormatRow(12),
+    FormatRow(13),
+    FormatRow(14),
+    FormatRow(15),
+    Row(kSeq, nullptr, "Size from File &Name", ID_SEQ_SIZEFROMNAME, kNoKey, 0,
+        "Take the frame size, rate and format from the file name", nullptr,
+        Doc<&COstrandDoc::OnSeqSizeFromName>, DocUpdate<&COstrandDoc::OnUpdateSeqSizeFromName>),
 
     Row(kHelp, nullptr, "&About ostrand...", ID_APP_ABOUT, kNoKey, 0,
         "Display program information, version number and copyright", "About",
         App<&COstrandApp::OnAppAbout>, nullptr),
 };
+
+static_assert(kLayoutPresetCount == 16, "one FormatRow for every preset");
+static_assert(ID_FORMAT_FIRST + kLayoutPresetCount - 1 <= ID_FORMAT_LAST);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // whole program shares through its state base.
 #pragma once
 
+#include "formats/PixelLayout.h"
 #include "platform/CDropFiles.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CStatusBar.h"
@@ -133,7 +134,7 @@ private:
     struct LengthPaneInputs {
         int64_t frames = -2;
         int32_t width = 0, height = 0;
-        BOOL is444 = FALSE;
+        PixelLayout layout;
         double rate = -1.0;
         bool operator==(const LengthPaneInputs&) const = default;
     } m_lengthPaneInputs;
