@@ -1,5 +1,6 @@
 #include "playback/PlaybackThread.h"
 
+#include "engine/PairOnDisplay.h"
 #include "engine/VidSeq.h"
 #include "platform/CFile.h"
 #include "platform/CFileException.h"
@@ -37,6 +38,7 @@ private:
     void RememberFrameOnDisplay();
     void ReturnToFrameOnDisplay();
     uint32_t ReadFrameOf(int file) { return m_readAhead.Read(file); }
+    void MeasurePair();
     void PaceFrame();
     void MeasureRate();
 
@@ -97,6 +99,7 @@ void CPlaybackLoop::HandOverAndCompose() {
     std::lock_guard lock(m_seq.m_frameLock);
     m_readAhead.HandOver(FileCount());
     m_seq.Compose();
+    MeasurePair();
 }
 
 bool CPlaybackLoop::ReadNextFrame() {
@@ -155,6 +158,12 @@ void CPlaybackLoop::ReturnToFrameOnDisplay() {
             // The first error is the one reported; this file stays where it is.
         }
     }
+}
+
+// The PSNR pane of a pair shows the measures of every frame played; they are taken here, with the
+// frame, so that the user-interface thread never measures while playing. Nothing is allocated.
+void CPlaybackLoop::MeasurePair() {
+    m_seq.m_playedMeasures = m_seq.m_bDual ? MeasurePairOnDisplay(m_seq) : std::nullopt;
 }
 
 // The first frame is shown at once and fixes the schedule. Frames on time are due one interval
