@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,9 @@ private:
     void OnAccelerator(UINT nID);
     void OnMenuHidden();
     void ShowPromptOf(UINT nID);
+    // The window never gets narrower than its menu bar and toolbar need to show every menu and
+    // button.
+    void KeepBarsInSight();
     void ShowIdleMessage();
     CommandTargets Targets() const;
     void FitFramePane(size_t shownLength);
@@ -115,6 +119,7 @@ private:
     std::map<UINT, QAction*> m_actions;
     std::map<QAction*, UINT> m_actionIds;
     std::map<QObject*, UINT> m_buttonIds; // toolbar button widgets
+    std::set<QObject*> m_menus;           // the menus and submenus of the menu bar
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
