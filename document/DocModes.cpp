@@ -116,6 +116,8 @@ void COstrandDoc::OnSeqEnable444() {
     // The reconfiguration would stop it too, but only after the flag had changed under it.
     StopPlayback();
     m_seq.m_b444 = Toggled(m_seq.m_b444);
+    // The size and the chroma format it was built with are saved together.
+    SettingsChange change(GetOstrandApp());
     ApplyFrameSize();
     // A refused geometry leaves the previous chroma format in force: that is what is stored.
     WriteSetting("enable444", m_seq.m_b444 ? 1 : 0);

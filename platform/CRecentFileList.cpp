@@ -83,6 +83,12 @@ std::string CRecentFileList::GetMenuText(int index, const std::string& currentDi
     return label + " " + DoubleAmpersands(AbbreviateFileName(shown, m_nMaxDisplayLength));
 }
 
+bool CRecentFileList::StoredListSeen(const CWinApp& app) const {
+    for (int i = 0; i < m_nSize; ++i)
+        if (app.GetProfileString(m_strSectionName, EntryName(i), "\n") != "\n") return true;
+    return false;
+}
+
 std::string CRecentFileList::EntryName(int index) const {
     return FormatInt(m_strEntryFormat.c_str(), index + 1);
 }
@@ -97,11 +103,13 @@ void CRecentFileList::ReadList(CWinApp& app) {
     }
 }
 
+// The whole list in one save, every slot written, the unused ones empty (read as no entry): what
+// another viewer saved meanwhile is replaced, never mixed with this list. (A slot left out would
+// keep whatever the file holds by then, which this viewer may not have seen.)
 void CRecentFileList::WriteList(CWinApp& app) const {
-    for (int i = 0; i < m_nSize; ++i) {
-        if (i < GetCount())
-            app.WriteProfileString(m_strSectionName, EntryName(i), (*this)[i]);
-        else
-            app.RemoveProfileValue(m_strSectionName, EntryName(i));
-    }
+    // A viewer that never had a list leaves none behind.
+    if (m_arrNames.empty() && !StoredListSeen(app)) return;
+    SettingsChange change(&app);
+    for (int i = 0; i < m_nSize; ++i)
+        app.WriteProfileString(m_strSectionName, EntryName(i), i < GetCount() ? (*this)[i] : "");
 }

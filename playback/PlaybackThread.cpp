@@ -43,6 +43,7 @@ private:
         return file == kPrimary ? m_seq.ReadFrame() : m_seq.ReadDualFrame();
     }
     void PaceFrame();
+    void WaitBetweenFrames(uint32_t milliseconds);
     void MeasureRate();
 
     int FileCount() const { return m_seq.m_bDual ? 2 : 1; }
@@ -172,12 +173,18 @@ void CPlaybackLoop::PaceFrame() {
     const auto remaining = static_cast<int32_t>(m_nAnchor + m_nOffset - now);
     const auto interval = static_cast<uint32_t>(PlaybackIntervalMs(m_frame.m_dFrameRate));
     if (remaining > 0) {
-        Sleep(static_cast<uint32_t>(remaining));
+        WaitBetweenFrames(static_cast<uint32_t>(remaining));
         m_nOffset += interval;
     } else {
         m_nAnchor = GetTickCount();
         m_nOffset = interval;
     }
+}
+
+// A stop request ends the wait at once, whatever the rate: the frame that waited is then counted
+// and shown, and the poll before the next read ends playback, as after a full wait.
+void CPlaybackLoop::WaitBetweenFrames(uint32_t milliseconds) {
+    SleepUnlessSignalled(milliseconds, *m_seq.m_hStopEvent);
 }
 
 // Once at least a second has passed since the window opened, the rate is the frames counted in
