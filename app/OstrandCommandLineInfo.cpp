@@ -2,10 +2,21 @@
 
 #include "platform/CNumbers.h"
 
+namespace {
+
+constexpr int32_t kRememberedWords = 5; // width, height, rate and two files
+
+} // namespace
+
 void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isLast) {
-    if (isFlag) return;
+    if (isFlag) {
+        ParseSwitch(param);
+        return;
+    }
     const int32_t n = m_nParamCount;
     if (m_nParamCount < INT32_MAX) ++m_nParamCount;
+    if (n < kRememberedWords) m_positionalWords.emplace_back(param);
+    if (n == 0) m_bFirstWordLast = isLast != FALSE;
     switch (n) {
     case 0:
         if (isLast)
@@ -28,4 +39,13 @@ void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL is
     default:
         break; // counted, not stored
     }
+}
+
+void COstrandCommandLineInfo::ParseSwitch(std::string_view word) {
+    if (word == "-help" || word == "h")
+        m_bShowHelp = true;
+    else if (word == "-version")
+        m_bShowVersion = true;
+    else
+        m_unknownSwitches.push_back("-" + std::string(word));
 }

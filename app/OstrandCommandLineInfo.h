@@ -1,10 +1,14 @@
 // The viewer's command line: a width and a height, then optionally a frame rate, a primary and a
-// dual file name; or a single file name alone. Switches are skipped.
+// dual file name; or a single file name alone. Every word starting with "-" is a switch, skipped
+// by the positions: --help (-h) and --version are the viewer's own, any other is remembered so that
+// start-up can say it was skipped.
 #pragma once
 
 #include "platform/CCommandLineInfo.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 class COstrandCommandLineInfo : public CCommandLineInfo {
 public:
@@ -17,4 +21,19 @@ public:
     double m_dParamFrameRate = 0.0; // meaningful only when m_nParamCount is 3 or more
     std::string m_strParamFile1;
     std::string m_strParamFile2;
+
+    // The first five positional words as given, and whether the first was the last argument:
+    // what start-up needs to tell the described forms from the ones typed by mistake
+    // (app/CommandLineForms.h).
+    std::vector<std::string> m_positionalWords;
+    bool m_bFirstWordLast = false;
+
+    bool m_bShowHelp = false;    // --help or -h: print the usage and end
+    bool m_bShowVersion = false; // --version: print the version and end
+    // Switches nobody knows, as they were typed ("-x", "--fast"), in order.
+    std::vector<std::string> m_unknownSwitches;
+
+private:
+    // `word` is the switch without its first "-": "-help" for --help.
+    void ParseSwitch(std::string_view word);
 };

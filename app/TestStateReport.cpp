@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QSlider>
 #include <QToolBar>
 #include <QWindow>
 
@@ -107,6 +108,31 @@ void DescribeModal(QString& out) {
     }
 }
 
+// Whether the whole text of a pane shows: inside its border, and the pane inside the bar.
+void DescribePaneBox(const CStatusBar& bar, int index, const QString& text, QString& out) {
+    const auto* pane = qobject_cast<const QFrame*>(bar.GetPaneWidget(index));
+    if (!pane) return;
+    const int inside = pane->width() - 2 * pane->frameWidth();
+    const QPoint inBar = pane->mapTo(&bar, QPoint(0, 0));
+    const bool whole = pane->fontMetrics().horizontalAdvance(text) <= inside &&
+                       inBar.x() + pane->width() <= bar.width();
+    out += QStringLiteral("panebox\t%1\t%2\t%3\n")
+               .arg(index)
+               .arg(Rect(GlobalRect(pane, pane->rect())))
+               .arg(whole ? 1 : 0);
+}
+
+void DescribeSlider(const QMainWindow& main, QString& out) {
+    const auto* slider = main.findChild<QSlider*>();
+    if (!slider || !slider->isVisible()) return;
+    out += QStringLiteral("slider\t%1\t%2\t%3\t%4\t%5\n")
+               .arg(Rect(GlobalRect(slider, slider->rect())))
+               .arg(slider->isEnabled() ? 1 : 0)
+               .arg(slider->minimum())
+               .arg(slider->maximum())
+               .arg(slider->value());
+}
+
 } // namespace
 
 CTestStateReport* CTestStateReport::StartIfAsked(QObject* parent) {
@@ -144,10 +170,12 @@ QString CTestStateReport::Describe() const {
                .arg(Rect(QRect(main->mapToGlobal(QPoint(0, 0)), main->size())));
     out += QStringLiteral("title\t%1\n").arg(Escaped(main->windowTitle()));
     if (const auto* bar = qobject_cast<const CStatusBar*>(main->statusBar()))
-        for (int i = 0; i < bar->GetCount(); ++i)
-            out += QStringLiteral("pane\t%1\t%2\n")
-                       .arg(i)
-                       .arg(Escaped(QString::fromStdString(bar->GetPaneText(i))));
+        for (int i = 0; i < bar->GetCount(); ++i) {
+            const QString text = QString::fromStdString(bar->GetPaneText(i));
+            out += QStringLiteral("pane\t%1\t%2\n").arg(i).arg(Escaped(text));
+            DescribePaneBox(*bar, i, text, out);
+        }
+    DescribeSlider(*main, out);
     if (const auto* view = qobject_cast<const QAbstractScrollArea*>(main->centralWidget())) {
         const QWidget* client = view->viewport();
         out += QStringLiteral("view\t%1\t%2\n")

@@ -14,6 +14,8 @@
 //   window <xid> <x> <y> <width> <height>
 //   title <text>
 //   pane <index> <text>
+//   panebox <index> <x> <y> <width> <height> <whole text shown 0|1>
+//   slider <x> <y> <width> <height> <enabled 0|1> <minimum> <maximum> <value>
 //   view <x> <y> <width> <height> <client x> <client y> <client width> <client height>
 //   menu <text> <x> <y> <width> <height>
 //   item <text> <x> <y> <width> <height> <enabled 0|1> <checked 0|1>

@@ -2,10 +2,13 @@
 #include "app/HighDpi.h"
 #include "app/OstrandApp.h"
 #include "app/TestStateReport.h"
+#include "app/Usage.h"
 #include "resources/Strings.h"
 
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
 
 namespace {
 
@@ -16,12 +19,36 @@ QIcon ApplicationIcon() {
     return icon;
 }
 
+// --help and --version answer without a window; other switches are named once as skipped.
+// Returns true when the program has answered and ends here.
+bool AnswerSwitches(int argc, const char* const* argv) {
+    COstrandCommandLineInfo words;
+    ParseCommandLine(argc, argv, words);
+    if (words.m_bShowHelp) {
+        const std::string settings = CWinApp::ProfileFileNameFor(kRegistryKey, kAppTitle);
+        std::fputs(UsageText(settings).c_str(), stdout);
+        return true;
+    }
+    if (words.m_bShowVersion) {
+        std::fputs(VersionText().c_str(), stdout);
+        return true;
+    }
+    for (const std::string& word : words.m_unknownSwitches)
+        std::fprintf(stderr, "ostrand: unknown switch \"%s\" skipped\n", word.c_str());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerSwitches(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
     const double fontScale = TurnOffWindowScaling();
-    // Qt takes its own options (-platform, -display, ...) out of argv before the viewer sees it.
-    QApplication qtApp(argc, argv);
+    // The command line is the viewer's alone: Qt gets the program's name only, so none of the
+    // user's words is taken for one of Qt's options (-style, -reverse, ...). Qt's own settings
+    // come from its environment variables.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication qtApp(qtArgc, qtArgv);
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     // Window managers find the icon and the name of ostrand.desktop by this name.
     QApplication::setDesktopFileName(QStringLiteral("ostrand"));

@@ -1,14 +1,16 @@
 // How closely playback keeps a desired rate: the playback thread, with the real clock, plays a
-// small clip in a loop at 25, 30 and 60 frames per second for a while (10 seconds by default, or
-// the number of seconds given as the first argument), all three at once, each with its own
-// sequence. Each frame fits its interval with room to spare, so the rate achieved must be
-// 1000 / interval, the interval being 1000 / rate truncated to whole milliseconds (40, 33, 16),
-// within 1%. Printed for each rate: that expected rate, the rate counted over the whole run
-// (frames between the first and the last redraw per second), the range of the once-a-second
-// measured rate the status bar shows, and the deviation.
+// small clip in a loop at 23.976, 25, 29.97, 30, 59.94, 60 and 120 frames per second for a while
+// (10 seconds by default, or the number of seconds given as the first argument), all at once,
+// each with its own sequence. Each frame fits its interval with room to spare, and frame deadlines
+// keep the interval's fraction, so the rate achieved must be the rate asked for within 0.1%.
+// Printed for each rate: the whole-millisecond interval the frames alternate around, the rate
+// asked for, the rate counted over the whole run (frames between the first and the last redraw
+// per second), the range of the once-a-second measured rate the status bar shows, and the
+// deviation.
 #include "engine/VidSeq.h"
 #include "platform/CFile.h"
 #include "platform/TickCount.h"
+#include "playback/FrameDeadlines.h"
 #include "playback/PlaybackThread.h"
 #include "window/MainFrameState.h"
 
@@ -96,11 +98,11 @@ public:
     }
 
     void Report() const {
-        const int32_t interval = PlaybackIntervalMs(m_rate);
-        const double expected = 1000.0 / interval;
+        const int32_t interval = FrameIntervalMs(m_rate);
+        const double expected = m_rate;
         const auto& times = m_view.Times();
         if (times.size() < 2) {
-            std::printf("%6.1f fps: no frames\n", m_rate);
+            std::printf("%8.3f fps: no frames\n", m_rate);
             return;
         }
         const double seconds = std::chrono::duration<double>(times.back() - times.front()).count();
@@ -113,9 +115,9 @@ public:
                 high = std::max(high, m);
             }
         const double deviation = 100.0 * (counted - expected) / expected;
-        std::printf("%6.1f fps  %5d ms  %9.3f  %9.3f  %7.3f .. %-7.3f  %+7.3f%%  %s\n", m_rate,
+        std::printf("%8.3f fps  %5d ms  %9.3f  %9.3f  %7.3f .. %-7.3f  %+7.3f%%  %s\n", m_rate,
                     interval, expected, counted, low, high, deviation,
-                    std::fabs(deviation) <= 1.0 ? "within 1%" : "OFF BY MORE THAN 1%");
+                    std::fabs(deviation) <= 0.1 ? "within 0.1%" : "OFF BY MORE THAN 0.1%");
     }
 
 private:
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
     const std::string clip = WriteClip(folder);
 
     std::vector<std::unique_ptr<Playback>> playbacks;
-    for (const double rate : {25.0, 30.0, 60.0})
+    for (const double rate : {23.976, 25.0, 29.97, 30.0, 59.94, 60.0, 120.0})
         playbacks.push_back(std::make_unique<Playback>(rate, clip, seconds));
     for (auto& p : playbacks)
         p->Start();
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
 
     std::printf("Pacing over %d seconds, %dx%d frames from a file, the real clock:\n", seconds,
                 kWidth, kHeight);
-    std::printf("%10s  %8s  %9s  %9s  %18s  %8s\n", "desired", "interval", "expected", "counted",
+    std::printf("%12s  %8s  %9s  %9s  %18s  %8s\n", "desired", "interval", "expected", "counted",
                 "status bar shows", "off by");
     for (const auto& p : playbacks)
         p->Report();

@@ -1,6 +1,7 @@
 #include "dialogs/CFramerateDialog.h"
 
 #include "platform/CDataExchange.h"
+#include "window/FrameRateRange.h"
 
 namespace {
 
@@ -30,5 +31,6 @@ bool CFramerateDialog::OnInitDialog() {
 void CFramerateDialog::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_FRAMERATE, m_dRate);
-    DDV_MinMaxDouble(pDX, m_dRate, 0.0, 501.0);
+    // The range a stored rate is taken back in at start-up, so a rate chosen here is never lost.
+    DDV_MinMaxDouble(pDX, m_dRate, kSmallestFrameRate, kLargestFrameRate);
 }

@@ -10,7 +10,7 @@ public:
 
     explicit CFramerateDialog(QWidget* pParent = nullptr);
 
-    // 0 to 501 frames per second.
+    // 0 to 500 frames per second (window/FrameRateRange.h).
     double m_dRate = 0.0;
 
 protected:

@@ -219,3 +219,27 @@ void COstrandDoc::OnUpdateSize1920x1080(CCmdUI* pCmdUI) {
 void COstrandDoc::OnUpdateSize2560x1600(CCmdUI* pCmdUI) {
     CheckPreset<ID_SIZE_2560X1600>(m_seq, pCmdUI);
 }
+
+namespace {
+
+constexpr UINT kPlaneCommands[] = {ID_VIEW_PLANE_ALL, ID_VIEW_PLANE_Y, ID_VIEW_PLANE_U,
+                                   ID_VIEW_PLANE_V};
+
+int32_t PlaneOf(UINT nID) {
+    for (int32_t plane = 0; plane < 4; ++plane)
+        if (kPlaneCommands[plane] == nID) return plane;
+    return 0;
+}
+
+} // namespace
+
+// Like the other display modes, the new plane shows at once, also while playing.
+void COstrandDoc::OnViewPlane(UINT nID) {
+    m_seq.m_nPlane = PlaneOf(nID);
+    if (IsLoaded(m_seq)) Recompose(m_seq);
+}
+
+void COstrandDoc::OnUpdateViewPlane(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(PlaneOf(pCmdUI->m_nID) == m_seq.m_nPlane ? 1 : 0);
+}

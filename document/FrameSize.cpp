@@ -61,6 +61,8 @@ void COstrandDoc::ApplyFrameSize() {
             state->m_dMeasuredFps = 0.0;
         }
         m_seq.Compose();
+        RefreshSequenceLength();
+        AnnounceFrameCutting();
     }
 
     WriteFrameSize();

@@ -1,5 +1,6 @@
 #include "document/OstrandDoc.h"
 
+#include "app/CommandLineForms.h"
 #include "app/OstrandApp.h"
 #include "engine/FrameGeometry.h"
 #include "platform/AfxMessageBox.h"
@@ -12,6 +13,8 @@
 #include "window/WindowFit.h"
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -47,15 +50,15 @@ BOOL COstrandDoc::OnNewDocument() {
     COstrandApp* app = GetOstrandApp();
     CView* view = GetView();
     if (!app || !view) return FALSE;
-    const COstrandCommandLineInfo& cmd = app->m_cmdInfo;
+    const StartupCommand cmd = ResolveStartupCommand(app->m_cmdInfo);
     const std::string& section = app->m_strRegKey;
 
-    if (cmd.m_nParamCount < 2) {
+    if (!cmd.hasSize) {
         m_seq.m_nReqWidth = app->GetProfileInt(section, "width", kDefaultWidth);
         m_seq.m_nReqHeight = app->GetProfileInt(section, "height", kDefaultHeight);
     } else {
-        m_seq.m_nReqWidth = cmd.m_nParamWidth;
-        m_seq.m_nReqHeight = cmd.m_nParamHeight;
+        m_seq.m_nReqWidth = cmd.width;
+        m_seq.m_nReqHeight = cmd.height;
     }
     if (m_seq.m_nReqWidth <= 0 || m_seq.m_nReqHeight <= 0) {
         m_seq.m_nReqWidth = kDefaultWidth;
@@ -87,10 +90,10 @@ BOOL COstrandDoc::OnNewDocument() {
         state->m_nFrameNumber = 1;
         state->m_dMeasuredFps = 0.0;
     }
-    if (cmd.m_nParamCount >= 3) {
+    if (cmd.hasRate) {
         // A rate that is not a number cannot pace playback; it counts as invalid, like a
         // negative one.
-        double rate = cmd.m_dParamFrameRate;
+        double rate = cmd.rate;
         if (rate < 0.0 || std::isnan(rate)) rate = kDefaultFrameRate;
         if (state) state->m_dFrameRate = rate;
         app->WriteProfileString(section, "framerate", FormatDouble("%lf", rate));
@@ -145,12 +148,23 @@ void COstrandDoc::WriteFrameSize() {
     app->WriteProfileInt(app->m_strRegKey, "height", m_seq.m_nHeight);
 }
 
-void COstrandDoc::OpenCommandLineFiles(const COstrandCommandLineInfo& info) {
+// A command line refused is said on standard error and in a message box, and start-up goes on
+// as without one: nothing of it is used or stored.
+StartupCommand COstrandDoc::ResolveStartupCommand(const COstrandCommandLineInfo& info) {
+    StartupCommand cmd = ResolveCommandLine(info, [](const std::string& name) {
+        std::error_code error;
+        return std::filesystem::exists(name, error);
+    });
+    if (cmd.error.empty()) return cmd;
+    std::fprintf(stderr, "ostrand: %s\n", cmd.error.c_str());
+    AfxMessageBox(cmd.error, MB_OK | MB_ICONEXCLAMATION);
+    return {};
+}
+
+void COstrandDoc::OpenCommandLineFiles(const StartupCommand& cmd) {
     // Opened directly, not through the framework: these files stay out of the recent-file list.
-    if (info.m_nParamCount >= 4 || info.m_nParamCount == 1)
-        RunCommandReportingErrors([&] { OnOpenDocument(info.m_strParamFile1); });
-    if (info.m_nParamCount >= 5)
-        RunCommandReportingErrors([&] { OpenDualFile(info.m_strParamFile2); });
+    if (cmd.files.size() >= 1) RunCommandReportingErrors([&] { OnOpenDocument(cmd.files[0]); });
+    if (cmd.files.size() >= 2) RunCommandReportingErrors([&] { OpenDualFile(cmd.files[1]); });
 }
 
 void COstrandDoc::OnCloseDocument() {

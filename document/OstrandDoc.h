@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/VidSeq.h"
+#include "files/SequenceLength.h"
 #include "platform/CDocument.h"
 
 #include <string>
@@ -11,6 +12,7 @@ class CCmdUI;
 class CFrameWnd;
 class CMainFrameState;
 class COstrandCommandLineInfo;
+struct StartupCommand;
 
 class COstrandDoc : public CDocument {
 public:
@@ -37,6 +39,15 @@ public:
     void OnSeqStepBack();
     void OnSeqEnd();
     void OnSeqGoto();
+    // Ten frames back or forward, as Go to would move; at most to the first or the last frame.
+    void OnSeqStepBack10();
+    void OnSeqStepFwd10();
+    // Frame `g` as Go to shows it once its dialog has given the number (the position slider):
+    // nothing moves for a number outside the sequence. The Go to dialog's number stays.
+    void GoToFrame(int32_t g);
+    // The end of the sequence was reached: with two files of different lengths, the message pane
+    // says which one ends first.
+    void NoteEndReached();
 
     // Playback.
     void OnSeqPlay();
@@ -67,6 +78,9 @@ public:
     void OnUpdateViewUV(CCmdUI* pCmdUI);
     void OnUpdateViewY(CCmdUI* pCmdUI);
     void OnUpdateViewDelta(CCmdUI* pCmdUI);
+    // Plane: all of them in colour, or Y, U or V alone as a grey picture.
+    void OnViewPlane(UINT nID);
+    void OnUpdateViewPlane(CCmdUI* pCmdUI);
     void OnUpdateSeqDeltaScale(CCmdUI* pCmdUI);
     void OnUpdateSeqEnable444(CCmdUI* pCmdUI);
     void OnUpdateSizeQcif(CCmdUI* pCmdUI);
@@ -99,6 +113,23 @@ private:
     void SettleRequestedSize();
     void FitFrameForNewDocument();
     void SetUpDisplayForNewDocument();
-    void OpenCommandLineFiles(const COstrandCommandLineInfo& info);
+    StartupCommand ResolveStartupCommand(const COstrandCommandLineInfo& info);
+    void OpenCommandLineFiles(const StartupCommand& cmd);
     void WriteFrameSize();
+
+    // Reads the lengths of the open files, records the sequence's whole frames in the frame
+    // state and returns them, capped at the largest frame number. File errors are thrown.
+    int32_t ReadSequenceLength();
+    // The same where no command could report an error: the length is then unknown.
+    void RefreshSequenceLength();
+    // After an open or a size change: the message pane says when the size in force leaves a
+    // file without a whole frame or with bytes left over.
+    void AnnounceFrameCutting();
+    void ShowFrameNumber(int32_t g);
+    void StepFrames(int32_t by);
+
+    // The files' frames as last read.
+    FileFrames m_primaryFrames;
+    FileFrames m_dualFrames;
+    bool m_bDualCounted = false;
 };

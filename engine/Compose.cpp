@@ -1,7 +1,9 @@
 #include "engine/Compose.h"
 
+#include "engine/ComposePlane.h"
 #include "engine/ComposeSimd.h"
 #include "engine/VidSeq.h"
+#include "parallel/RowBands.h"
 #include "window/MainFrameState.h"
 
 #include <algorithm>
@@ -119,7 +121,8 @@ public:
     }
 
     void Run() const {
-        for (int32_t k = 0; k < m_in.height; ++k) {
+        const ComposeRowRange rows = RowsOf(m_in);
+        for (int32_t k = rows.begin; k < rows.end; ++k) {
             uint8_t* out = m_in.bits + ptrdiff_t(m_in.rowPitch) * k;
             const FrameRow primary = RowOf(m_in.frame, k);
             Picture(out, primary);
@@ -139,9 +142,24 @@ private:
 
 } // namespace
 
+ComposeRowRange RowsOf(const ComposeInput& in) {
+    const int32_t begin = std::clamp(in.rowBegin, 0, std::max(in.height, 0));
+    return {begin, std::clamp(in.rowEnd, begin, std::max(in.height, 0))};
+}
+
+void ClearRows(const ComposeInput& in) {
+    const ComposeRowRange rows = RowsOf(in);
+    if (rows.begin == 0 && rows.end == in.height) {
+        std::memset(in.bits, 0, in.sizeImage);
+        return;
+    }
+    const size_t pitch = size_t(std::max(in.rowPitch, 0));
+    std::memset(in.bits + pitch * size_t(rows.begin), 0, pitch * size_t(rows.end - rows.begin));
+}
+
 void ComposeScalar(const ComposeInput& in) {
     if (!in.showY && !in.showUV) {
-        std::memset(in.bits, 0, in.sizeImage);
+        ClearRows(in);
         return;
     }
     Composer(in).Run();
@@ -155,18 +173,39 @@ void ComposeFrame(const ComposeInput& in) {
         ComposeScalar(in);
 }
 
+void ComposeFrameInBands(const ComposeInput& in) {
+    CRowBandPool& pool = CRowBandPool::Shared();
+    const ComposeRowRange rows = RowsOf(in);
+    const int64_t pixels = int64_t(rows.end - rows.begin) * in.width * (in.dualFrame ? 2 : 1);
+    const int32_t bands = BandCountFor(pixels, pool.Threads());
+    if (bands <= 1) {
+        ComposeFrame(in);
+        return;
+    }
+    // Bands start on even rows, so the two rows of a 4:2:0 chroma row stay together.
+    pool.Run(rows.end - rows.begin, 2, bands, [&](RowBand band) {
+        ComposeInput part = in;
+        part.rowBegin = rows.begin + band.begin;
+        part.rowEnd = rows.begin + band.end;
+        ComposeFrame(part);
+    });
+}
+
+bool CVidSeq::GeometryIsSetUp() const {
+    const int64_t pixels = int64_t(m_nWidth) * m_nHeight;
+    const bool b444 = m_b444;
+    return m_pDisplayBits && m_pFrame && m_nWidth >= 1 && m_bih.biHeight == m_nHeight &&
+           m_bih.biWidth >= m_nWidth && m_nLumaBytes == pixels && m_nLumaStride == m_nWidth &&
+           m_nChromaBytes == (b444 ? pixels : pixels / 4) &&
+           m_nChromaStride == (b444 ? m_nWidth : m_nWidth / 2) &&
+           m_nFrameBytes == (b444 ? 3 * pixels : 3 * pixels / 2);
+}
+
 void CVidSeq::Compose() {
     // Compose runs only on a geometry set up for the current size; anything else draws nothing.
     // Every plane size and stride is checked, not only the pixel count: 2x8 after 8x2 would
     // otherwise walk the planes with the old strides and read outside the frame buffer.
-    const int64_t pixels = int64_t(m_nWidth) * m_nHeight;
-    const bool b444 = m_b444;
-    if (!m_pDisplayBits || !m_pFrame || m_nWidth < 1 || m_bih.biHeight != m_nHeight ||
-        m_bih.biWidth < m_nWidth || m_nLumaBytes != pixels || m_nLumaStride != m_nWidth ||
-        m_nChromaBytes != (b444 ? pixels : pixels / 4) ||
-        m_nChromaStride != (b444 ? m_nWidth : m_nWidth / 2) ||
-        m_nFrameBytes != (b444 ? 3 * pixels : 3 * pixels / 2))
-        return;
+    if (!GeometryIsSetUp()) return;
     ComposeInput in;
     in.frame = m_pFrame.get();
     in.dualFrame = HasDualPicture() ? m_pDualFrame.get() : nullptr;
@@ -189,5 +228,9 @@ void CVidSeq::Compose() {
     in.bits = m_pDisplayBits.get();
     in.rowPitch = static_cast<int32_t>(DibRowPitch(m_bih.biWidth));
     in.sizeImage = m_bih.biSizeImage;
-    ComposeFrame(in);
+    if (const int32_t plane = m_nPlane; plane >= 1 && plane <= 3) {
+        ComposePlane(in, plane);
+        return;
+    }
+    ComposeFrameInBands(in);
 }

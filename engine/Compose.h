@@ -20,7 +20,21 @@ struct ComposeInput {
     uint8_t* bits = nullptr;
     int32_t rowPitch = 0;
     uint32_t sizeImage = 0;
+    // The bitmap rows composed, [rowBegin, rowEnd) within 0 to height (bitmap row 0 is the bottom
+    // row of the picture); every row unless narrowed. Bands of rows compose to the same bytes as
+    // the whole, so a frame can be split across threads.
+    int32_t rowBegin = 0;
+    int32_t rowEnd = INT32_MAX;
 };
+
+// The rows of `in` that a composition writes, clamped to the picture.
+struct ComposeRowRange {
+    int32_t begin, end;
+};
+ComposeRowRange RowsOf(const ComposeInput& in);
+// Every byte of the bitmap rows of `in` set to 0 (the nothing mode): the whole image when every
+// row is composed, else the rows of the range.
+void ClearRows(const ComposeInput& in);
 
 // From a shift of 8 on, every non-zero difference already limits to 0 or 255, so larger shifts
 // give the same picture and are computed as 8.
@@ -30,3 +44,6 @@ inline constexpr int32_t kMaxDeltaShift = 8;
 void ComposeScalar(const ComposeInput& in);
 // The fastest composition this processor supports; bit-exact with ComposeScalar.
 void ComposeFrame(const ComposeInput& in);
+// ComposeFrame split into bands of rows on the shared pool of threads when the frame is large
+// enough to gain from it; the same bytes as ComposeFrame.
+void ComposeFrameInBands(const ComposeInput& in);

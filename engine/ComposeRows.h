@@ -48,6 +48,32 @@ constexpr std::array<int8_t, 16> SpreadMask(int part, int channel, bool paired) 
     return mask;
 }
 
+// A spread mask for a vector of `Bytes` bytes: the same 16-byte mask in every 128-bit lane.
+template <int Bytes> using LaneMaskBytes = std::array<int8_t, Bytes>;
+
+template <int Bytes> constexpr LaneMaskBytes<Bytes> LaneMask(int part, int channel, bool paired) {
+    const std::array<int8_t, 16> lane = SpreadMask(part, channel, paired);
+    LaneMaskBytes<Bytes> mask{};
+    for (int i = 0; i < Bytes; ++i)
+        mask[i] = lane[i % 16];
+    return mask;
+}
+
+// The masks of the three output parts for blue, green and red, paired.
+template <int Bytes>
+inline constexpr LaneMaskBytes<Bytes> kBgrMasks[3][3] = {
+    {LaneMask<Bytes>(0, 0, true), LaneMask<Bytes>(0, 1, true), LaneMask<Bytes>(0, 2, true)},
+    {LaneMask<Bytes>(1, 0, true), LaneMask<Bytes>(1, 1, true), LaneMask<Bytes>(1, 2, true)},
+    {LaneMask<Bytes>(2, 0, true), LaneMask<Bytes>(2, 1, true), LaneMask<Bytes>(2, 2, true)},
+};
+
+// The masks of the three output parts for a grey picture, in row order and paired.
+template <int Bytes>
+inline constexpr LaneMaskBytes<Bytes> kGreyMasks[2][3] = {
+    {LaneMask<Bytes>(0, -1, false), LaneMask<Bytes>(1, -1, false), LaneMask<Bytes>(2, -1, false)},
+    {LaneMask<Bytes>(0, -1, true), LaneMask<Bytes>(1, -1, true), LaneMask<Bytes>(2, -1, true)},
+};
+
 template <class K> class RowWalker {
 public:
     static constexpr int32_t kBlock = K::kBlock;
@@ -59,11 +85,15 @@ public:
 
     template <Paint P, bool k444> void Run() const {
         constexpr int kShared = k444 || P == Paint::Luma ? 1 : 2;
-        int32_t k = 0;
-        for (; k + kShared <= m_in.height; k += kShared)
+        const ComposeRowRange rows = RowsOf(m_in);
+        int32_t k = rows.begin;
+        // A band that starts on the second row of a chroma pair converts that row alone.
+        if (kShared == 2 && k % 2 != 0 && k < rows.end) Rows<P, k444, 1>(k++);
+        for (; k + kShared <= rows.end; k += kShared)
             Rows<P, k444, kShared>(k);
-        // With an odd height in 4:2:0 the top picture row has a chroma row of its own.
-        if (k < m_in.height) Rows<P, k444, 1>(k);
+        // With an odd height in 4:2:0 the top picture row has a chroma row of its own, and a band
+        // may end inside a pair.
+        if (k < rows.end) Rows<P, k444, 1>(k);
     }
 
 private:
@@ -182,7 +212,7 @@ private:
 // A whole composition with kernel K.
 template <class K> void ComposeRows(const ComposeInput& in) {
     if (!in.showY && !in.showUV) {
-        std::memset(in.bits, 0, in.sizeImage);
+        ClearRows(in);
         return;
     }
     const RowWalker<K> walker(in);

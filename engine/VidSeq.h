@@ -51,6 +51,12 @@ public:
     // Builds the display bitmap from the frame buffers in the current display mode.
     void Compose();
 
+    // The frame buffers and the bitmap are set up for the current size and format: every plane
+    // size and stride agrees with it, so the planes can be walked without reading outside.
+    bool GeometryIsSetUp() const;
+    // A right-hand picture is open and its buffer holds a whole frame of the current geometry.
+    bool HasDualPicture() const;
+
     // The display bitmap. Bottom-up rows of m_bih.biSizeImage / m_bih.biHeight bytes.
     std::unique_ptr<uint8_t[]> m_pDisplayBits;
     std::unique_ptr<uint8_t[]> m_pFrame; // primary frame, raw planar YUV
@@ -85,6 +91,8 @@ public:
     BOOL m_bDualScroll = TRUE;
     Relaxed<BOOL> m_bShowY{TRUE};
     Relaxed<BOOL> m_bShowUV{TRUE};
+    // One plane alone as a grey picture: 0 for all of them, else 1 Y, 2 U, 3 V.
+    Relaxed<int32_t> m_nPlane{0};
     std::unique_ptr<CFile> m_pDualFile;
     std::unique_ptr<uint8_t[]> m_pDualFrame;
     int32_t m_tabVtoR[256];
@@ -105,7 +113,6 @@ private:
     void DrawStartupPicture();
     // Black from byte `from` to the end of the frame: Y 0, chroma 128.
     static void FillBlack(uint8_t* frame, uint32_t from, int32_t lumaBytes, int32_t frameBytes);
-    bool HasDualPicture() const;
 
     int32_t m_nDualFrameCapacity = 0; // bytes of m_pDualFrame, which may predate the geometry
 };

@@ -96,6 +96,8 @@ BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
     m_seq.Compose();
     m_seq.m_bReady = TRUE;
     m_seq.m_bPlaying = FALSE;
+    RefreshSequenceLength();
+    AnnounceFrameCutting();
     return TRUE;
 }
 

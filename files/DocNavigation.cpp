@@ -5,6 +5,7 @@
 
 #include "dialogs/CGotoDialog.h"
 #include "platform/AfxMessageBox.h"
+#include "platform/CFileException.h"
 #include "window/MainFrameState.h"
 
 #include <algorithm>
@@ -30,24 +31,6 @@ CFile* DualFileOf(CVidSeq& seq) {
         seq.m_bih.biWidth < 2 * static_cast<int64_t>(seq.m_nWidth))
         return nullptr;
     return seq.m_pDualFile.get();
-}
-
-// A trailing partial frame never counts.
-uint64_t WholeFrameBytes(const CFile& file, int32_t frameBytes) {
-    const uint64_t length = file.GetLength();
-    return length - length % static_cast<uint64_t>(frameBytes);
-}
-
-uint64_t SequenceWholeFrameBytes(CVidSeq& seq) {
-    uint64_t whole = WholeFrameBytes(*seq.m_pFile, seq.m_nFrameBytes);
-    if (const CFile* dual = DualFileOf(seq))
-        whole = std::min(whole, WholeFrameBytes(*dual, seq.m_nFrameBytes));
-    return whole;
-}
-
-int32_t SequenceFrameCount(CVidSeq& seq) {
-    const uint64_t frames = SequenceWholeFrameBytes(seq) / static_cast<uint64_t>(seq.m_nFrameBytes);
-    return static_cast<int32_t>(std::min(frames, kLargestFrameNumber));
 }
 
 int64_t FrameOffset(int32_t frameNumber, int32_t frameBytes) {
@@ -90,13 +73,14 @@ void COstrandDoc::OnSeqStepFwd() {
     CMainFrameState* state = GetFrameState();
     if (state->m_nFrameNumber >= static_cast<int32_t>(kLargestFrameNumber)) return;
     // Without a whole frame even the frame on display is partial: a read would only overwrite it.
-    if (SequenceFrameCount(m_seq) < 1) return;
+    if (ReadSequenceLength() < 1) return;
     const int32_t fb = m_seq.m_nFrameBytes;
     CFile& primary = *m_seq.m_pFile;
 
     const uint32_t n = m_seq.ReadFrame();
     if (n < static_cast<uint32_t>(fb)) {
         if (BackToFrameOnDisplay(primary, n, fb)) m_seq.ReadFrame();
+        NoteEndReached();
         return;
     }
     if (CFile* dual = DualFileOf(m_seq)) {
@@ -105,6 +89,7 @@ void COstrandDoc::OnSeqStepFwd() {
             if (BackToFrameOnDisplay(*dual, d, fb)) m_seq.ReadDualFrame();
             primary.Seek(-2 * static_cast<int64_t>(fb), CFile::current);
             m_seq.ReadFrame();
+            NoteEndReached();
             return;
         }
     }
@@ -136,7 +121,7 @@ void COstrandDoc::OnSeqStepBack() {
 void COstrandDoc::OnSeqEnd() {
     if (!CanNavigate(*this)) return;
     // Without a single whole frame there is no last frame to show: nothing moves.
-    const int32_t last = SequenceFrameCount(m_seq);
+    const int32_t last = ReadSequenceLength();
     if (last < 1) return;
     const int64_t offset = FrameOffset(last, m_seq.m_nFrameBytes);
     if (CFile* dual = DualFileOf(m_seq)) {
@@ -147,11 +132,12 @@ void COstrandDoc::OnSeqEnd() {
     m_seq.ReadFrame();
     GetFrameState()->m_nFrameNumber = last;
     ShowFrame(m_seq);
+    NoteEndReached();
 }
 
 void COstrandDoc::OnSeqGoto() {
     if (!CanNavigate(*this)) return;
-    const int32_t count = SequenceFrameCount(m_seq);
+    const int32_t count = ReadSequenceLength();
     // A dialog that accepts no number could only be cancelled.
     if (count < 1) return;
 
@@ -166,6 +152,37 @@ void COstrandDoc::OnSeqGoto() {
     }
 
     m_seq.m_nGotoFrame = g;
+    ShowFrameNumber(g);
+}
+
+void COstrandDoc::GoToFrame(int32_t g) {
+    if (!CanNavigate(*this)) return;
+    const int32_t count = ReadSequenceLength();
+    if (g < 1 || g > count) return;
+    ShowFrameNumber(g);
+    if (g == count) NoteEndReached();
+}
+
+void COstrandDoc::OnSeqStepBack10() {
+    StepFrames(-10);
+}
+
+void COstrandDoc::OnSeqStepFwd10() {
+    StepFrames(10);
+}
+
+void COstrandDoc::StepFrames(int32_t by) {
+    if (!CanNavigate(*this)) return;
+    const int32_t count = ReadSequenceLength();
+    if (count < 1) return;
+    const int64_t current = GetFrameState()->m_nFrameNumber;
+    const auto g = static_cast<int32_t>(std::clamp<int64_t>(current + by, 1, count));
+    if (g != current) ShowFrameNumber(g);
+    if (by > 0 && g == count) NoteEndReached();
+}
+
+// Both files stand at the start of frame g, and the read leaves them just after it.
+void COstrandDoc::ShowFrameNumber(int32_t g) {
     const int64_t offset = FrameOffset(g, m_seq.m_nFrameBytes);
     m_seq.m_pFile->Seek(offset, CFile::begin);
     m_seq.ReadFrame();
@@ -175,4 +192,57 @@ void COstrandDoc::OnSeqGoto() {
     }
     GetFrameState()->m_nFrameNumber = g;
     ShowFrame(m_seq);
+}
+
+int32_t COstrandDoc::ReadSequenceLength() {
+    m_primaryFrames = {};
+    m_dualFrames = {};
+    m_bDualCounted = false;
+    CMainFrameState* state = GetFrameState();
+    if (state) state->m_nSequenceFrames = -1;
+    if (!m_seq.m_pFile || m_seq.m_nFrameBytes <= 0) return 0;
+    m_primaryFrames = CountFrames(m_seq.m_pFile->GetLength(), m_seq.m_nFrameBytes);
+    uint64_t frames = m_primaryFrames.wholeFrames;
+    if (const CFile* dual = DualFileOf(m_seq)) {
+        m_dualFrames = CountFrames(dual->GetLength(), m_seq.m_nFrameBytes);
+        m_bDualCounted = true;
+        frames = std::min(frames, m_dualFrames.wholeFrames);
+    }
+    const auto count = static_cast<int32_t>(std::min(frames, kLargestFrameNumber));
+    if (state) state->m_nSequenceFrames = count;
+    return count;
+}
+
+void COstrandDoc::RefreshSequenceLength() {
+    try {
+        ReadSequenceLength();
+    } catch (const CFileException&) {
+        // A file that cannot tell its length says so at the next command that needs it.
+        if (CMainFrameState* state = GetFrameState()) state->m_nSequenceFrames = -1;
+    }
+}
+
+void COstrandDoc::AnnounceFrameCutting() {
+    CMainFrameState* state = GetFrameState();
+    if (!state || !m_seq.m_pFile) return;
+    const std::string format = FrameFormatText(m_seq);
+    std::string text = CuttingNotice(m_seq.m_pFile->GetFileName(), format, m_primaryFrames);
+    if (m_bDualCounted) {
+        const std::string dual =
+            CuttingNotice(m_seq.m_pDualFile->GetFileName(), format, m_dualFrames);
+        if (!dual.empty()) text += (text.empty() ? "" : "; ") + dual;
+    }
+    // An empty notice puts the idle text back: nothing of an earlier file's is left standing.
+    state->PostNotice(text);
+}
+
+void COstrandDoc::NoteEndReached() {
+    CMainFrameState* state = GetFrameState();
+    if (!state || !m_bDualCounted || !m_seq.m_pFile || !m_seq.m_pDualFile) return;
+    const uint64_t primary = m_primaryFrames.wholeFrames, dual = m_dualFrames.wholeFrames;
+    if (primary == dual) return;
+    const std::string primaryName = m_seq.m_pFile->GetFileName();
+    const std::string dualName = m_seq.m_pDualFile->GetFileName();
+    state->PostNotice(primary < dual ? EndsFirstNotice(primaryName, primary, dualName, dual)
+                                     : EndsFirstNotice(dualName, dual, primaryName, primary));
 }

@@ -83,12 +83,6 @@ std::string CRecentFileList::GetMenuText(int index, const std::string& currentDi
     return label + " " + DoubleAmpersands(AbbreviateFileName(shown, m_nMaxDisplayLength));
 }
 
-bool CRecentFileList::StoredListSeen(const CWinApp& app) const {
-    for (int i = 0; i < m_nSize; ++i)
-        if (app.GetProfileString(m_strSectionName, EntryName(i), "\n") != "\n") return true;
-    return false;
-}
-
 std::string CRecentFileList::EntryName(int index) const {
     return FormatInt(m_strEntryFormat.c_str(), index + 1);
 }
@@ -103,13 +97,18 @@ void CRecentFileList::ReadList(CWinApp& app) {
     }
 }
 
-// The whole list in one save, every slot written, the unused ones empty (read as no entry): what
-// another viewer saved meanwhile is replaced, never mixed with this list. (A slot left out would
-// keep whatever the file holds by then, which this viewer may not have seen.)
+// The whole list in one save, so that what another viewer saved meanwhile is replaced, never mixed
+// with this list. A slot that this viewer has not seen stored cannot be removed (the settings
+// remove only what they know of), and may hold another viewer's entry by now: the unused slots are
+// therefore written empty, which reads as no entry. An empty list leaves no entry of any viewer.
 void CRecentFileList::WriteList(CWinApp& app) const {
-    // A viewer that never had a list leaves none behind.
-    if (m_arrNames.empty() && !StoredListSeen(app)) return;
     SettingsChange change(&app);
-    for (int i = 0; i < m_nSize; ++i)
-        app.WriteProfileString(m_strSectionName, EntryName(i), i < GetCount() ? (*this)[i] : "");
+    for (int i = 0; i < m_nSize; ++i) {
+        if (i < GetCount())
+            app.WriteProfileString(m_strSectionName, EntryName(i), (*this)[i]);
+        else if (m_arrNames.empty())
+            app.RemoveProfileValue(m_strSectionName, EntryName(i));
+        else
+            app.WriteProfileString(m_strSectionName, EntryName(i), "");
+    }
 }

@@ -30,8 +30,6 @@ public:
 
 private:
     std::string EntryName(int index) const;
-    // Whether this viewer has seen any entry of the list in the settings, empty ones included.
-    bool StoredListSeen(const CWinApp& app) const;
 
     std::string m_strSectionName;
     std::string m_strEntryFormat;

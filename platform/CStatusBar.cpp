@@ -56,6 +56,8 @@ public:
         m_nContentWidth = width;
         updateGeometry();
     }
+    int ContentWidth() const { return m_nContentWidth; }
+    void SetId(UINT nID) { m_nID = nID; }
 
     QSize sizeHint() const override {
         return QSize(m_nContentWidth + 2 * (kPadding + frameWidth()),
@@ -123,12 +125,6 @@ public:
         return QSize(width, height);
     }
     QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { Arrange(); }
-
-private:
-    static constexpr int kGap = 2;
     void Arrange() {
         int x = 0;
         for (CStatusPane* pane : m_panes) {
@@ -137,6 +133,12 @@ private:
             x += hint.width() + kGap;
         }
     }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { Arrange(); }
+
+private:
+    static constexpr int kGap = 2;
     std::vector<CStatusPane*> m_panes;
 };
 
@@ -196,6 +198,31 @@ BOOL CStatusBar::SetPaneText(int index, const std::string& text, BOOL bUpdate) {
 std::string CStatusBar::GetPaneText(int index) const {
     return index >= 0 && index < GetCount() ? m_panes[static_cast<size_t>(index)]->Text()
                                             : std::string();
+}
+
+void CStatusBar::GetPaneInfo(int index, UINT& nID, UINT& nStyle, int& cxWidth) const {
+    if (index < 0 || index >= GetCount()) return;
+    const CStatusPane* pane = m_panes[static_cast<size_t>(index)];
+    nID = pane->Id();
+    nStyle = pane->Style();
+    cxWidth = pane->ContentWidth();
+}
+
+void CStatusBar::SetPaneInfo(int index, UINT nID, UINT nStyle, int cxWidth) {
+    if (index < 0 || index >= GetCount()) return;
+    CStatusPane* pane = m_panes[static_cast<size_t>(index)];
+    pane->SetId(nID);
+    if (pane->Style() != nStyle) pane->SetStyle(nStyle);
+    if (pane->ContentWidth() == cxWidth) return;
+    pane->SetFixedContentWidth(cxWidth);
+    m_strip->updateGeometry();
+    m_strip->Arrange();
+}
+
+int CStatusBar::GetTextExtent(const std::string& text) const {
+    // Measured as the panes measure their own templates, in the font they draw with.
+    const QFontMetrics metrics = m_panes.empty() ? fontMetrics() : m_panes.front()->fontMetrics();
+    return metrics.horizontalAdvance(QString::fromStdString(text));
 }
 
 QWidget* CStatusBar::GetPaneWidget(int index) const {

@@ -40,6 +40,11 @@ public:
     // Stores the text; with `bUpdate` the pane is repainted soon, otherwise at its next paint.
     BOOL SetPaneText(int index, const std::string& text, BOOL bUpdate = TRUE);
     std::string GetPaneText(int index) const;
+    // The pane's ID, style and width inside its border; setting them lays the panes out again.
+    void GetPaneInfo(int index, UINT& nID, UINT& nStyle, int& cxWidth) const;
+    void SetPaneInfo(int index, UINT nID, UINT nStyle, int cxWidth);
+    // The width of `text` in the bar's font.
+    int GetTextExtent(const std::string& text) const;
     QWidget* GetPaneWidget(int index) const;
 
     void OnUpdateCmdUI(CFrameWnd* target, BOOL bDisableIfNoHndler) override;

@@ -27,10 +27,16 @@ void CToolBar::SetButtons(const std::vector<Button>& buttons, QSize imageSize) {
         else
             addSeparator();
     }
-    const QSize buttonSize = imageSize + QSize(kButtonBorder, kButtonBorder);
+    m_buttonSize = imageSize + QSize(kButtonBorder, kButtonBorder);
     for (const Button& button : m_buttons)
         if (button.action)
-            if (QWidget* widget = widgetForAction(button.action)) widget->setFixedSize(buttonSize);
+            if (QWidget* widget = widgetForAction(button.action))
+                widget->setFixedSize(m_buttonSize);
+}
+
+void CToolBar::AddControl(QWidget* control, UINT nID) {
+    if (m_buttonSize.isValid()) control->setMaximumHeight(m_buttonSize.height());
+    m_buttons.push_back({addWidget(control), nID});
 }
 
 QWidget* CToolBar::GetButtonWidget(UINT nID) const {

@@ -19,6 +19,9 @@ public:
     // Replaces the buttons; images are the actions' icons, `imageSize` pixels each.
     void SetButtons(const std::vector<Button>& buttons, QSize imageSize);
     const std::vector<Button>& GetButtons() const { return m_buttons; }
+    // Adds `control` after the buttons, as tall as a button at most so that the bar keeps its
+    // height; its update handler is that of command nID, run with the buttons'.
+    void AddControl(QWidget* control, UINT nID);
     // The widget showing the button of command nID, or null.
     QWidget* GetButtonWidget(UINT nID) const;
 
@@ -29,4 +32,5 @@ public:
 
 private:
     std::vector<Button> m_buttons;
+    QSize m_buttonSize;
 };

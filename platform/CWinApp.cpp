@@ -193,6 +193,10 @@ std::string CWinApp::GetProfileFileName() const {
     return m_settings ? m_settings->name.toStdString() : std::string();
 }
 
+std::string CWinApp::ProfileFileNameFor(const std::string& key, const std::string& profile) {
+    return SettingsFilePath(key, profile).toStdString();
+}
+
 int CWinApp::GetProfileInt(const std::string& section, const std::string& entry,
                            int nDefault) const {
     if (!m_settings) return nDefault;
@@ -298,8 +302,12 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
     m_pRecentFileList->ReadList(*this);
 }
 
+// The list is written the moment it changes, as every other setting is: a viewer that is killed
+// or crashes keeps the files opened before.
 void CWinApp::AddToRecentFileList(const std::string& path) {
-    if (m_pRecentFileList) m_pRecentFileList->Add(path);
+    if (!m_pRecentFileList) return;
+    m_pRecentFileList->Add(path);
+    m_pRecentFileList->WriteList(*this);
 }
 
 void CWinApp::SetCommandLine(int argc, const char* const* argv) {
@@ -353,7 +361,9 @@ void CWinApp::OnOpenRecentFile(UINT nID) {
     const int index = static_cast<int>(nID - ID_FILE_MRU_FILE1);
     if (index >= m_pRecentFileList->GetCount()) return;
     const std::string path = (*m_pRecentFileList)[index];
-    if (!OpenDocumentFile(path)) m_pRecentFileList->Remove(index);
+    if (OpenDocumentFile(path)) return;
+    m_pRecentFileList->Remove(index);
+    m_pRecentFileList->WriteList(*this);
 }
 
 SettingsChange::SettingsChange(CWinApp* app) : m_app(app) {

@@ -24,7 +24,7 @@ public:
 
     virtual BOOL InitInstance() { return TRUE; }
     // After the message loop: the frame, the view and the document are destroyed, then the
-    // recent-file list is saved. Returns the exit code.
+    // recent-file list is saved (it is also saved whenever it changes). Returns the exit code.
     virtual int ExitInstance();
 
     // Settings. After SetRegistryKey the values live in the file
@@ -49,8 +49,12 @@ public:
     BOOL EndSettingsChange();
     // The settings file in use; empty before SetRegistryKey.
     std::string GetProfileFileName() const;
+    // The file SetRegistryKey(key) would use for the profile name `profile`; no application
+    // object is needed and nothing is created.
+    static std::string ProfileFileNameFor(const std::string& key, const std::string& profile);
 
-    // The recent-file list of `nMaxMRU` entries, read from the settings.
+    // The recent-file list of `nMaxMRU` entries, read from the settings and written to them at
+    // every change.
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
     virtual void AddToRecentFileList(const std::string& path);

@@ -59,12 +59,41 @@ bool DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst
     return true;
 }
 
+bool DrawDibZoom(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, const BITMAPINFOHEADER* header,
+                 const void* bits, int xSrc, int ySrc, int dxSrc, int dySrc, int zoomIn,
+                 int zoomOut) {
+    if (!hdd || !hdc || !header || !bits || dxSrc <= 0 || dySrc <= 0) return false;
+    if (zoomIn < 1 || zoomOut < 1) return false;
+    // Reduced, a clipped start moves by whole blocks so the same samples stay picked.
+    if (xSrc < 0) {
+        const int skip = (-xSrc + zoomOut - 1) / zoomOut * zoomOut;
+        xDst += skip / zoomOut * zoomIn;
+        dxSrc -= skip;
+        xSrc += skip;
+    }
+    if (ySrc < 0) {
+        const int skip = (-ySrc + zoomOut - 1) / zoomOut * zoomOut;
+        yDst += skip / zoomOut * zoomIn;
+        dySrc -= skip;
+        ySrc += skip;
+    }
+    dxSrc = std::min(dxSrc, header->biWidth - xSrc);
+    dySrc = std::min(dySrc, header->biHeight - ySrc);
+    if (dxSrc <= 0 || dySrc <= 0) return false;
+    hdc->ZoomDib(*header, static_cast<const uint8_t*>(bits), xDst, yDst, xSrc, ySrc, dxSrc, dySrc,
+                 zoomIn, zoomOut);
+    return true;
+}
+
 namespace {
+
+inline uint32_t Widened(const uint8_t* bgr) {
+    return 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]);
+}
 
 void ExpandScalar(const uint8_t* source, int count, int zoom, uint32_t* out) {
     for (int i = 0; i < count; ++i, source += 3) {
-        const uint32_t pixel = 0xFF000000u | uint32_t(source[2]) << 16 | uint32_t(source[1]) << 8 |
-                               uint32_t(source[0]);
+        const uint32_t pixel = Widened(source);
         for (int z = 0; z < zoom; ++z)
             *out++ = pixel;
     }
@@ -121,4 +150,34 @@ void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out,
     (void)nextRow;
 #endif
     ExpandScalar(source + 3 * done, count - done, zoom, out + ptrdiff_t(done) * zoom);
+}
+
+void PickDibRow(const uint8_t* source, int count, int step, uint32_t* out) {
+    for (int i = 0; i < count; ++i)
+        out[i] = Widened(source + ptrdiff_t(3) * step * i);
+}
+
+void WidenBlockRow(const DibBlock& block, int y, int x0, int x1, uint32_t* out) {
+    if (x0 >= x1) return;
+    const int zx = block.zx, reduce = block.reduce, sourceRow = (y / block.zy) * reduce;
+    // The first row in memory is the bottom row on the screen.
+    const int64_t memoryRow = block.bitmapHeight - 1 - (block.ySrc + sourceRow);
+    const uint8_t* row = block.bits + memoryRow * block.pitch + 3 * int64_t{block.xSrc};
+    if (reduce > 1) {
+        PickDibRow(row + ptrdiff_t(3) * reduce * x0, x1 - x0, reduce, out);
+        return;
+    }
+    const uint8_t* next = sourceRow + 1 < block.dySrc ? row - block.pitch : nullptr;
+    // Source pixels [whole, end) are drawn whole; the rest are parts of an enlarged pixel.
+    const int whole = (x0 + zx - 1) / zx, end = std::max(x1 / zx, whole);
+    int x = x0;
+    for (; x < std::min(whole * zx, x1); ++x)
+        *out++ = Widened(row + 3 * (x / zx));
+    if (end > whole) {
+        ExpandDibRow(row + 3 * whole, end - whole, zx, out, next ? next + 3 * whole : nullptr);
+        out += ptrdiff_t(end - whole) * zx;
+        x = end * zx;
+    }
+    for (; x < x1; ++x)
+        *out++ = Widened(row + 3 * (x / zx));
 }

@@ -30,17 +30,39 @@ public:
     // smoothing. Nothing happens outside a paint, and nothing outside the bitmap is read.
     void StretchDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
                     int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc) override;
+    void ZoomDib(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst, int xSrc,
+                 int ySrc, int dxSrc, int dySrc, int zoomIn, int zoomOut) override;
+
+    // The painter of the paint under way, and where its (0, 0) lies in window coordinates, for
+    // what is drawn over the picture.
+    QPainter* Painter() const { return m_painter; }
+    QPoint Origin() const { return m_origin; }
 
 private:
-    // The block is widened to 32-bit pixels, top row first, a band of rows at a time, and each
+    // Where the painter draws into a 32-bit image reached by a whole-pixel offset (a window's
+    // backing store, or an image), the block's rows are widened straight into that image, split
+    // across the processor's cores, inside the area being painted: one pass over the pixels.
+    // Returns false, drawing nothing, for any other target.
+    bool DrawIntoImage(const DibBlock& block, const QRect& target);
+    // The image the painter draws into, and the offset from painter to image coordinates, when
+    // DrawIntoImage can write into it; else null.
+    QImage* WordImageTarget(QPoint& shift) const;
+    // Rows of the block placed at `placed` on `image` widened into the part `r` of it.
+    static void WidenInto(QImage& image, const DibBlock& block, const QRect& placed,
+                          const QRect& r);
+    // Anywhere else the block is widened to 32-bit pixels, top row first, a band of rows at a time, and each
     // band drawn unscaled: Qt copies such an image row by row into a 32-bit backing store, where
     // it would convert a 24-bit bitmap, flipped, one pixel at a time through its generic path.
     // A band small enough to stay in the processor's cache is still there when Qt copies it.
     static constexpr int64_t kBandBytes = 256 * 1024;
+    void DrawThroughBands(const DibBlock& block, const QRect& target);
 
     // Makes the band at least `width` pixels wide; false when memory runs short. The band grows
     // only, so repeated paints of the same picture allocate nothing.
     bool ReserveBand(int width);
+    // The block at a zoom of zx by zy, or reduced by `reduce` both ways.
+    void DrawBlock(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
+                   int xSrc, int ySrc, int dxSrc, int dySrc, int zx, int zy, int reduce);
 
     QPainter* m_painter = nullptr;
     QPoint m_origin;

@@ -94,6 +94,11 @@ void COstrandDoc::StopPlayback() {
 void COstrandDoc::PlaybackEnded() {
     m_seq.m_bReady = TRUE;
     m_seq.m_bPlaying = FALSE;
+    // The thread touches the files no more: the length is read afresh, as End would.
+    RefreshSequenceLength();
+    if (const CMainFrameState* state = GetFrameState();
+        state && state->m_nFrameNumber == state->m_nSequenceFrames)
+        NoteEndReached();
     CFrameWnd* frame = GetFrame();
     if (frame) {
         // Play and the navigation buttons come back now, not at the next idle update.

@@ -4,16 +4,10 @@
 #include "platform/CFile.h"
 #include "platform/CFileException.h"
 #include "platform/TickCount.h"
+#include "playback/FrameDeadlines.h"
 #include "window/MainFrameState.h"
 
 #include <mutex>
-
-int32_t PlaybackIntervalMs(double framesPerSecond) {
-    if (!(framesPerSecond > 0.0)) return 0;
-    const double ms = 1000.0 / framesPerSecond;
-    if (!(ms < 2147483648.0)) return 0;
-    return static_cast<int32_t>(ms);
-}
 
 namespace {
 
@@ -56,14 +50,13 @@ private:
     int64_t m_nShownEnd[2] = {0, 0}; // where each stood when this step began; -1 while unknown
     int32_t m_nShownNumber = 0;      // the frame number on display when this step began
 
-    uint32_t m_nAnchor = 0, m_nOffset = 0; // the next frame is due at anchor + offset
+    CFrameDeadlines m_deadlines;
     uint32_t m_nWindowStart = 0, m_nFramesInWindow = 1;
 };
 
 void CPlaybackLoop::Run() {
     const uint32_t t0 = GetTickCount();
-    m_nAnchor = t0;
-    m_nOffset = 0;
+    m_deadlines.Start(t0);
     m_nWindowStart = t0;
     m_nFramesInWindow = 1;
 
@@ -169,15 +162,13 @@ void CPlaybackLoop::RereadFrameBefore(int file, uint64_t end) {
 // after the one before, counted from the anchor so waits do not drift; a late frame moves the
 // anchor to its own time instead of hurrying the frames after it.
 void CPlaybackLoop::PaceFrame() {
-    const uint32_t now = GetTickCount();
-    const auto remaining = static_cast<int32_t>(m_nAnchor + m_nOffset - now);
-    const auto interval = static_cast<uint32_t>(PlaybackIntervalMs(m_frame.m_dFrameRate));
+    const int32_t remaining = m_deadlines.RemainingMs(GetTickCount());
+    const double rate = m_frame.m_dFrameRate;
     if (remaining > 0) {
         WaitBetweenFrames(static_cast<uint32_t>(remaining));
-        m_nOffset += interval;
+        m_deadlines.NextOnTime(rate);
     } else {
-        m_nAnchor = GetTickCount();
-        m_nOffset = interval;
+        m_deadlines.NextFromLate(GetTickCount(), rate);
     }
 }
 

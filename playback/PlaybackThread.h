@@ -17,8 +17,3 @@ inline constexpr unsigned WM_PLAYBACK_ENDED = WM_USER + 1; // the thread has end
 // or sends a message. It ends with m_dMeasuredFps at 0.0 and, as its last act, sends
 // WM_PLAYBACK_ENDED; when a read or seek failed, m_strPlaybackError describes it by then.
 unsigned PlaybackThreadProc(void* param);
-
-// Whole milliseconds between frames at `framesPerSecond`: 1000 / rate truncated toward zero. A rate
-// of 0, a negative or undefined rate, and one so small that the interval does not fit 32 bits give
-// 0, so frames follow one another as fast as they can be shown.
-int32_t PlaybackIntervalMs(double framesPerSecond);

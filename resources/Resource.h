@@ -9,6 +9,12 @@ inline constexpr UINT ID_INDICATOR_FRAME = 101;
 inline constexpr UINT ID_INDICATOR_FRAMELABEL = 102;
 inline constexpr UINT ID_INDICATOR_FPSLABEL = 103;
 inline constexpr UINT ID_INDICATOR_FPS = 104;
+inline constexpr UINT ID_INDICATOR_LENGTH = 105; // the sequence's length and format
+
+// Where am I: ten-frame steps and the position slider.
+inline constexpr UINT ID_SEQ_STEPBACK10 = 33250;
+inline constexpr UINT ID_SEQ_STEPFWD10 = 33251;
+inline constexpr UINT ID_SEQ_POSITION = 33252;
 
 inline constexpr UINT ID_SEQ_PLAY = 32771;
 inline constexpr UINT ID_SEQ_STOP = 32773;
@@ -35,3 +41,23 @@ inline constexpr UINT ID_SEQ_ENABLE444 = 32831;
 inline constexpr UINT ID_SIZE_1280X720 = 32836;
 inline constexpr UINT ID_SIZE_1920X1080 = 32838;
 inline constexpr UINT ID_SIZE_2560X1600 = 32839;
+
+// Commands added beside the described ones take identifiers from this range, one part per issue.
+inline constexpr UINT kFirstAddedCommand = 33000;
+inline constexpr UINT kLastAddedCommand = 33349;
+constexpr bool IsAddedCommand(UINT nID) {
+    return nID >= kFirstAddedCommand && nID <= kLastAddedCommand;
+}
+
+// Comparing a pair, the viewer's side: the pixel pane, zoom steps, one plane, saving the picture.
+inline constexpr UINT ID_INDICATOR_PIXEL = 106;
+inline constexpr UINT ID_VIEW_ZOOMIN = 33050;
+inline constexpr UINT ID_VIEW_ZOOMOUT = 33051;
+inline constexpr UINT ID_VIEW_ZOOMACTUAL = 33052;
+inline constexpr UINT ID_VIEW_ZOOMFIT = 33053;
+inline constexpr UINT ID_VIEW_PLANE_ALL = 33054;
+inline constexpr UINT ID_VIEW_PLANE_Y = 33055;
+inline constexpr UINT ID_VIEW_PLANE_U = 33056;
+inline constexpr UINT ID_VIEW_PLANE_V = 33057;
+inline constexpr UINT ID_FILE_SAVEPICTURE = 33058;
+inline constexpr UINT ID_EDIT_COPYPICTURE = 33059;

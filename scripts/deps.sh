@@ -11,6 +11,9 @@ packages=(
     locales-all
     # files and figures to check against: FFmpeg's tools write and measure the reference clips
     ffmpeg
+    # the Debian package: dpkg-shlibdeps finds its dependencies; lintian, appstreamcli and man
+    # check it
+    dpkg-dev lintian appstream man-db
     # the fuzz targets: clang with its sanitizer and libFuzzer libraries
     clang libclang-rt-14-dev
 )

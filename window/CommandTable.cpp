@@ -4,6 +4,8 @@
 #include "document/OstrandDoc.h"
 #include "resources/Resource.h"
 #include "window/MainFrame.h"
+#include "window/OstrandView.h"
+#include "window/SavePicture.h"
 
 #include <algorithm>
 
@@ -16,6 +18,15 @@ template <void (COstrandDoc::*Handler)()> void Doc(const CommandTargets& t, UINT
 template <void (COstrandDoc::*Handler)(CCmdUI*)>
 void DocUpdate(const CommandTargets& t, CCmdUI* ui) {
     if (t.doc) (t.doc->*Handler)(ui);
+}
+template <void (COstrandDoc::*Handler)(UINT)> void DocWithId(const CommandTargets& t, UINT nID) {
+    if (t.doc) (t.doc->*Handler)(nID);
+}
+template <void (COstrandView::*Handler)()> void View(const CommandTargets& t, UINT) {
+    if (t.view) (t.view->*Handler)();
+}
+template <int Steps> void ViewZoomBy(const CommandTargets& t, UINT) {
+    if (t.view) t.view->ZoomBySteps(Steps);
 }
 template <void (COstrandApp::*Handler)()> void App(const CommandTargets& t, UINT) {
     if (t.app) (t.app->*Handler)();
@@ -39,12 +50,16 @@ constexpr const char kView[] = "&View";
 constexpr const char kSeq[] = "&Sequence";
 constexpr const char kHelp[] = "&Help";
 constexpr const char kSizes[] = "&Default size";
+constexpr const char kPlane[] = "Plane";
 
 constexpr AccelKey VKey(const char* text) {
     return {KeyKind::VirtualKey, text};
 }
 constexpr AccelKey Char(const char* text) {
     return {KeyKind::Character, text};
+}
+constexpr AccelKey VKeys(const char* text, const char* alternative) {
+    return {KeyKind::VirtualKey, text, alternative};
 }
 constexpr AccelKey kNoKey{};
 
@@ -86,6 +101,11 @@ const CommandRow kCommandTable[] = {
     Row(kFile, nullptr, "&Dual Open", ID_FILE_DUALOPEN, kNoKey, 0,
         "Open another video file for dual viewing", nullptr, Doc<&COstrandDoc::OnFileDualOpen>,
         DocUpdate<&COstrandDoc::OnUpdateFileDualOpen>),
+    Row(kFile, nullptr, "Save Picture As...", ID_FILE_SAVEPICTURE, kNoKey, 0,
+        "Save the picture as shown, at 1:1, as a PNG file", nullptr, &OnFileSavePicture, nullptr),
+    Row(kFile, nullptr, "&Copy Picture\tCtrl+Shift+C", ID_EDIT_COPYPICTURE, VKey("Ctrl+Shift+C"), 0,
+        "Copy the picture as shown, at 1:1, to the clipboard", nullptr, &OnEditCopyPicture,
+        nullptr),
     Separator(kFile),
     RecentFiles(),
     Separator(kFile),
@@ -109,22 +129,46 @@ const CommandRow kCommandTable[] = {
     Row(kView, nullptr, "D&elta mode", ID_VIEW_DELTA, kNoKey, 15,
         "Delta mode: delta_scale*(left - right)", nullptr, Doc<&COstrandDoc::OnViewDelta>,
         DocUpdate<&COstrandDoc::OnUpdateViewDelta>),
+    Separator(kView),
+    Row(kView, nullptr, "Zoom &In\tCtrl++", ID_VIEW_ZOOMIN, VKeys("Ctrl++", "Ctrl+="), 0,
+        "Zoom in one step around the centre", nullptr, ViewZoomBy<1>, nullptr),
+    Row(kView, nullptr, "Zoom &Out\tCtrl+-", ID_VIEW_ZOOMOUT, VKey("Ctrl+-"), 0,
+        "Zoom out one step around the centre", nullptr, ViewZoomBy<-1>, nullptr),
+    Row(kView, nullptr, "&Actual Pixels\tCtrl+0", ID_VIEW_ZOOMACTUAL, VKey("Ctrl+0"), 0,
+        "Show the picture at 1:1", nullptr, View<&COstrandView::ZoomToActualPixels>, nullptr),
+    Row(kView, nullptr, "Fit", ID_VIEW_ZOOMFIT, kNoKey, 0,
+        "The largest zoom step at which the whole picture fits the window", nullptr,
+        View<&COstrandView::ZoomToFit>, nullptr),
+    Row(kView, kPlane, "&All", ID_VIEW_PLANE_ALL, kNoKey, 0, "Show the picture in its colours",
+        nullptr, DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
+    Row(kView, kPlane, "&Y", ID_VIEW_PLANE_Y, kNoKey, 0, "Show the Y plane alone, in grey", nullptr,
+        DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
+    Row(kView, kPlane, "&U", ID_VIEW_PLANE_U, kNoKey, 0, "Show the U plane alone, in grey", nullptr,
+        DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
+    Row(kView, kPlane, "&V", ID_VIEW_PLANE_V, kNoKey, 0, "Show the V plane alone, in grey", nullptr,
+        DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
 
     Row(kSeq, nullptr, "&Play", ID_SEQ_PLAY, VKey("Space"), 1, "Play the sequence", "Play",
         Doc<&COstrandDoc::OnSeqPlay>, DocUpdate<&COstrandDoc::OnUpdateSeqPlay>),
     Row(kSeq, nullptr, "&Stop", ID_SEQ_STOP, Char("."), 2, "Stop the sequence", "Stop",
         Doc<&COstrandDoc::OnSeqStop>, DocUpdate<&COstrandDoc::OnUpdateSeqStop>),
-    Row(kSeq, nullptr, "&Rewind", ID_SEQ_REWIND, kNoKey, 3, "Rewind to beginning", "Rewind",
+    Row(kSeq, nullptr, "&Rewind", ID_SEQ_REWIND, VKey("Home"), 3, "Rewind to beginning", "Rewind",
         Doc<&COstrandDoc::OnSeqRewind>, DocUpdate<&COstrandDoc::OnUpdateSeqNavigate>),
     Row(kSeq, nullptr, "Step &forward", ID_SEQ_STEPFWD, VKey("Right"), 5, "Step forward",
         "Step fwd", Doc<&COstrandDoc::OnSeqStepFwd>, DocUpdate<&COstrandDoc::OnUpdateSeqNavigate>),
     Row(kSeq, nullptr, "Step &backward", ID_SEQ_STEPBACK, VKey("Left"), 4, "Step backward",
         "Step bkwd", Doc<&COstrandDoc::OnSeqStepBack>,
         DocUpdate<&COstrandDoc::OnUpdateSeqNavigate>),
-    Row(kSeq, nullptr, "End", ID_SEQ_END, kNoKey, 6, "Jump to end", "End",
+    Row(kSeq, nullptr, "End", ID_SEQ_END, VKey("End"), 6, "Jump to end", "End",
         Doc<&COstrandDoc::OnSeqEnd>, DocUpdate<&COstrandDoc::OnUpdateSeqNavigate>),
     Row(kSeq, nullptr, "&Goto...", ID_SEQ_GOTO, VKey("G"), 0, nullptr, nullptr,
         Doc<&COstrandDoc::OnSeqGoto>, DocUpdate<&COstrandDoc::OnUpdateSeqNavigate>),
+    Row(kSeq, nullptr, "Step back 10 frames", ID_SEQ_STEPBACK10, VKey("PgUp"), 0,
+        "Step 10 frames backward", nullptr, Doc<&COstrandDoc::OnSeqStepBack10>,
+        DocUpdate<&COstrandDoc::OnUpdateSeqNavigate>),
+    Row(kSeq, nullptr, "Step forward 10 frames", ID_SEQ_STEPFWD10, VKey("PgDown"), 0,
+        "Step 10 frames forward", nullptr, Doc<&COstrandDoc::OnSeqStepFwd10>,
+        DocUpdate<&COstrandDoc::OnUpdateSeqNavigate>),
     Row(kSeq, nullptr, "Fr&ame Rate...", ID_SEQ_FRAMERATE, kNoKey, 7, "Desired Frame Rate (fps)",
         "Frame Rate", Doc<&COstrandDoc::OnSeqFrameRate>, nullptr),
     Row(kSeq, nullptr, "D&elta scale...", ID_SEQ_DELTASCALE, kNoKey, 16, "Set delta scale factor",

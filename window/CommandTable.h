@@ -35,7 +35,8 @@ enum class KeyKind { None, VirtualKey, Character };
 
 struct AccelKey {
     KeyKind kind = KeyKind::None;
-    const char* text = nullptr; // "Ctrl+O", "Space", "Left", "."
+    const char* text = nullptr;        // "Ctrl+O", "Space", "Left", "."
+    const char* alternative = nullptr; // a second key for the same command, or null
 };
 
 struct CommandRow {

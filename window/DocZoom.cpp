@@ -39,6 +39,8 @@ void COstrandDoc::FitFrameToPicture() {
 
 void COstrandDoc::OnSeqZoom() {
     m_seq.m_bZoom = m_seq.m_bZoom ? FALSE : TRUE;
+    // The zoom steps beside it start again from 1:1, so that the toggle leaves 2x for 1:1.
+    if (m_seq.m_pView) m_seq.m_pView->ResetZoomStep();
     const int z = m_seq.m_bZoom ? 2 : 1, d = m_seq.m_bDual ? 2 : 1;
     // The drawing is set up for the doubled (or plain) size before anything is painted at it.
     DrawDibBegin(m_seq.m_hDrawDib, m_seq.m_hDC, d * z * m_seq.m_nWidth, z * m_seq.m_nHeight,

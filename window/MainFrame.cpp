@@ -2,6 +2,7 @@
 
 #include "app/OstrandApp.h"
 #include "document/OstrandDoc.h"
+#include "files/SequenceLength.h"
 #include "platform/AfxIds.h"
 #include "platform/CActionCmdUI.h"
 #include "platform/CNumbers.h"
@@ -11,7 +12,11 @@
 #include "resources/Resource.h"
 #include "resources/Strings.h"
 #include "resources/ToolbarImages.h"
+#include "window/FrameRateRange.h"
 #include "window/OstrandView.h"
+#include "window/PixelReadout.h"
+#include "window/PositionSlider.h"
+#include "window/StatusPanes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,7 +67,7 @@ void CMainFrame::FailNextCreationForTesting() {
     g_failNextCreation.store(true);
 }
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame() : m_strIdleMessage(kIdleMessage) {
     m_wndToolBar.setObjectName(QStringLiteral("toolbar"));
     m_wndStatusBar.setObjectName(QStringLiteral("statusbar"));
     connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateControlBars);
@@ -111,19 +116,22 @@ int CMainFrame::OnCreate(CDocument* doc) {
                                        {ID_INDICATOR_FRAME, kIndicatorFrame},
                                        {ID_INDICATOR_FPSLABEL, kIndicatorFpsLabel},
                                        {ID_INDICATOR_FPS, kIndicatorFps},
-                                       {ID_SEPARATOR, ""}}))
+                                       {ID_SEPARATOR, ""},
+                                       {ID_INDICATOR_LENGTH, ""},
+                                       {ID_INDICATOR_PIXEL, kPixelReadoutTemplate}}))
         return -1;
     setStatusBar(&m_wndStatusBar);
     m_wndStatusBar.SetPaneStyle(0, SBPS_NOBORDERS);
     m_wndStatusBar.SetPaneStyle(2, SBPS_NOBORDERS);
     m_wndStatusBar.SetPaneStyle(4, SBPS_NOBORDERS);
+    // The pixel pane is laid out for its widest text and empty until the pointer is over a picture.
+    m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_PIXEL), "", FALSE);
     SetMessageText(kIdleMessage);
 
     const COstrandApp* app = GetOstrandApp();
     const std::string rateText =
         app ? app->GetProfileString(app->m_strRegKey, "framerate", "30.0") : std::string("30.0");
-    const double rate = rateText.empty() ? 30.0 : CAtof(rateText.c_str());
-    m_dFrameRate = (rate > 0.0 && rate <= 500.0) ? rate : 30.0;
+    m_dFrameRate = StoredFrameRate(rateText);
     SetDeltaScale(app ? app->GetProfileInt(app->m_strRegKey, "deltascale", 1) : 1);
 
     setAcceptDrops(true);
@@ -180,10 +188,13 @@ void CMainFrame::BuildMenus() {
 void CMainFrame::BuildAccelerators() {
     for (const CommandRow& row : GetCommandTable()) {
         if (row.kind != RowKind::Command || row.key.kind == KeyKind::None) continue;
-        auto* shortcut = new QShortcut(QKeySequence(ToQString(row.key.text)), this);
-        shortcut->setContext(Qt::WindowShortcut);
         const UINT nID = row.nID;
-        connect(shortcut, &QShortcut::activated, this, [this, nID] { OnAccelerator(nID); });
+        for (const char* key : {row.key.text, row.key.alternative}) {
+            if (!key) continue;
+            auto* shortcut = new QShortcut(QKeySequence(ToQString(key)), this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, nID] { OnAccelerator(nID); });
+        }
     }
 }
 
@@ -200,6 +211,12 @@ void CMainFrame::BuildToolBar() {
         buttons.push_back(button);
     }
     m_wndToolBar.SetButtons(buttons, QSize(kToolbarImageWidth, kToolbarImageHeight));
+    // The position slider takes the rest of the buttons' row, which the window fit leaves as it
+    // is: the toolbar keeps its height.
+    m_pPositionSlider = new CPositionSlider();
+    m_pPositionSlider->onMoved = [this](int frame) { OnPositionSliderMoved(frame); };
+    m_wndToolBar.AddControl(m_pPositionSlider, ID_SEQ_POSITION);
+    m_wndToolBar.GetButtons().back().action->setEnabled(false); // until a sequence is loaded
     for (const CToolBar::Button& button : buttons) {
         if (!button.action) continue;
         if (QWidget* widget = m_wndToolBar.GetButtonWidget(button.nID)) {
@@ -251,8 +268,12 @@ void CMainFrame::UpdateMenu(QMenu* menu) {
 void CMainFrame::OnMenuHidden() {
     // Moving between menus hides one and shows the next: only the last close shows "Ready".
     QTimer::singleShot(0, this, [this] {
-        if (!QApplication::activePopupWidget()) SetMessageText(kIdleMessage);
+        if (!QApplication::activePopupWidget()) ShowIdleMessage();
     });
+}
+
+void CMainFrame::ShowIdleMessage() {
+    SetMessageText(m_strIdleMessage);
 }
 
 void CMainFrame::ShowPromptOf(UINT nID) {
@@ -274,6 +295,12 @@ void CMainFrame::OnCommand(UINT nID) {
     const CommandRow* row = FindCommand(nID);
     if (!row || !row->handler) return;
     const CommandTargets targets = Targets();
+    // A notice lasts until the next command.
+    if (m_strIdleMessage != kIdleMessage) {
+        const bool shown = GetMessageText() == m_strIdleMessage;
+        m_strIdleMessage = kIdleMessage;
+        if (shown) ShowIdleMessage();
+    }
     RunCommandReportingErrors([&] { row->handler(targets, nID); });
     UpdateControlBars();
 }
@@ -321,9 +348,79 @@ void CMainFrame::OnUpdateFrameTitle(BOOL) {
 }
 
 void CMainFrame::OnUpdateFrameIndicator(CCmdUI* pCmdUI) {
-    pCmdUI->SetText(FormatInt("%04d", m_nFrameNumber));
+    const std::string shown = FormatInt("%04d", m_nFrameNumber);
+    FitFramePane(shown.size());
+    pCmdUI->SetText(shown);
     m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_FPS),
                                FormatDouble("%06.2f", m_dMeasuredFps), FALSE);
+    FollowPlayback();
+    ShowNewNotice();
+}
+
+// The pane is as wide as "9999" while the number has four digits or fewer, and grows to hold a
+// longer one. Measured only when the number of characters changes.
+void CMainFrame::FitFramePane(size_t shownLength) {
+    if (shownLength == m_nFramePaneLength) return;
+    m_nFramePaneLength = shownLength;
+    const int index = m_wndStatusBar.CommandToIndex(ID_INDICATOR_FRAME);
+    UINT nID = 0, nStyle = 0;
+    int width = 0;
+    m_wndStatusBar.GetPaneInfo(index, nID, nStyle, width);
+    m_wndStatusBar.SetPaneInfo(index, nID, nStyle,
+                               m_wndStatusBar.GetTextExtent(FramePaneTemplate(shownLength)));
+}
+
+// The slider follows playback frame by frame; going round to frame 1 is the end of the sequence
+// reached.
+void CMainFrame::FollowPlayback() {
+    const int32_t frame = m_nFrameNumber;
+    const COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    const bool playing = doc && doc->m_seq.m_bPlaying;
+    if (playing && frame < m_nLastFrameShown && m_pView) m_pView->GetDocument()->NoteEndReached();
+    m_nLastFrameShown = frame;
+    if (m_pPositionSlider && m_nSequenceFrames >= 0)
+        m_pPositionSlider->ShowPosition(frame, static_cast<int>(m_nSequenceFrames));
+}
+
+void CMainFrame::ShowNewNotice() {
+    if (m_nNoticesShown == m_nNoticeCount) return;
+    m_nNoticesShown = m_nNoticeCount;
+    m_strIdleMessage = m_strNotice.empty() ? std::string(kIdleMessage) : m_strNotice;
+    ShowIdleMessage();
+}
+
+void CMainFrame::OnUpdateLengthIndicator(CCmdUI* pCmdUI) {
+    const COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    if (!doc) return;
+    const CVidSeq& seq = doc->m_seq;
+    const LengthPaneInputs inputs{m_nSequenceFrames, seq.m_nWidth, seq.m_nHeight, seq.m_b444,
+                                  m_dFrameRate};
+    if (inputs == m_lengthPaneInputs) return;
+    m_lengthPaneInputs = inputs;
+    const std::string text = LengthPaneText(inputs.frames, FrameFormatText(seq), inputs.rate);
+    const int index = static_cast<int>(pCmdUI->m_nIndex);
+    UINT nID = 0, nStyle = 0;
+    int width = 0;
+    m_wndStatusBar.GetPaneInfo(index, nID, nStyle, width);
+    m_wndStatusBar.SetPaneInfo(index, nID, nStyle, m_wndStatusBar.GetTextExtent(text));
+    pCmdUI->SetText(text);
+}
+
+void CMainFrame::OnUpdatePositionSlider(CCmdUI* pCmdUI) {
+    const COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    const bool navigable = doc && doc->m_seq.m_bReady && !doc->m_seq.m_bPlaying;
+    pCmdUI->Enable(navigable && m_nSequenceFrames >= 1 ? TRUE : FALSE);
+    if (m_pPositionSlider)
+        m_pPositionSlider->ShowPosition(m_nFrameNumber,
+                                        static_cast<int>(std::max<int64_t>(m_nSequenceFrames, 1)));
+}
+
+// A drag or a click moves as Go to does; the picture, the status bar and the slider follow.
+void CMainFrame::OnPositionSliderMoved(int frame) {
+    COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    if (!doc) return;
+    RunCommandReportingErrors([&] { doc->GoToFrame(frame); });
+    UpdateControlBars();
 }
 
 void CMainFrame::OnBarCheck(UINT nID) {
@@ -437,6 +534,14 @@ bool CMainFrame::OnUpdateCommandUI(CCmdUI* pCmdUI) {
         OnUpdateFrameIndicator(pCmdUI);
         return true;
     }
+    if (pCmdUI->m_nID == ID_INDICATOR_LENGTH) {
+        OnUpdateLengthIndicator(pCmdUI);
+        return true;
+    }
+    if (pCmdUI->m_nID == ID_SEQ_POSITION) {
+        OnUpdatePositionSlider(pCmdUI);
+        return true;
+    }
     const CommandRow* row = FindCommand(pCmdUI->m_nID);
     if (!row || !row->update) return false;
     row->update(Targets(), pCmdUI);
@@ -477,7 +582,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         ShowPromptOf(it->second);
         break;
     case QEvent::Leave:
-        SetMessageText(kIdleMessage);
+        ShowIdleMessage();
         break;
     case QEvent::ToolTip: {
         const CommandRow* row = FindCommand(it->second);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class COstrandView;
+class CPositionSlider;
 class QMenu;
 
 class CMainFrame : public QMainWindow, public CMainFrameState, public CFrameWnd {
@@ -33,6 +34,10 @@ public:
 
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
     void OnUpdateFrameIndicator(CCmdUI* pCmdUI);
+    // The length and format pane: the sequence's whole frames, the size, layout and rate.
+    void OnUpdateLengthIndicator(CCmdUI* pCmdUI);
+    // The position slider: enabled as the navigation commands are, at the frame on display.
+    void OnUpdatePositionSlider(CCmdUI* pCmdUI);
     // View Toolbar and View Status Bar: show or hide the bar nID, with its check mark.
     void OnBarCheck(UINT nID);
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
@@ -54,6 +59,7 @@ public:
 
     QAction* GetCommandAction(UINT nID) const; // the menu item and button of command nID
     COstrandView* GetOstrandView() const { return m_pView; }
+    CPositionSlider* GetPositionSlider() const { return m_pPositionSlider; }
     // Idle updates of the bars; 0 stops them, as tests need.
     void SetIdleUpdateInterval(int milliseconds);
 
@@ -95,7 +101,12 @@ private:
     void OnAccelerator(UINT nID);
     void OnMenuHidden();
     void ShowPromptOf(UINT nID);
+    void ShowIdleMessage();
     CommandTargets Targets() const;
+    void FitFramePane(size_t shownLength);
+    void ShowNewNotice();
+    void FollowPlayback();
+    void OnPositionSliderMoved(int frame);
 
     COstrandView* m_pView = nullptr;
     std::map<UINT, QAction*> m_actions;
@@ -105,4 +116,20 @@ private:
     QAction* m_pRecentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
     QTimer m_idleTimer;
+
+    CPositionSlider* m_pPositionSlider = nullptr; // owned by the toolbar
+    size_t m_nFramePaneLength = 0;                // characters the frame pane is sized for
+    int32_t m_nLastFrameShown = 0;                // to notice playback going round
+    // The message pane's text while no prompt shows: "Ready", or the last notice until the next
+    // command.
+    std::string m_strIdleMessage;
+    uint32_t m_nNoticesShown = 0;
+    // What the length pane shows now, so that it is formatted again only when it changes.
+    struct LengthPaneInputs {
+        int64_t frames = -2;
+        int32_t width = 0, height = 0;
+        BOOL is444 = FALSE;
+        double rate = -1.0;
+        bool operator==(const LengthPaneInputs&) const = default;
+    } m_lengthPaneInputs;
 };

@@ -11,3 +11,8 @@ void CMainFrameState::SetDeltaScale(int32_t scale) {
     m_nDeltaScale = scale;
     m_nDeltaShift = DeltaShiftOf(scale);
 }
+
+void CMainFrameState::PostNotice(std::string text) {
+    m_strNotice = std::move(text);
+    ++m_nNoticeCount;
+}

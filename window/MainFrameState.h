@@ -21,6 +21,16 @@ public:
     Relaxed<int32_t> m_nDeltaShift{0};
     std::string m_strCaption{"ostrand"};
 
+    // User-interface thread only. The whole frames of the open sequence as last read (at an open,
+    // a size change, End, Go to and the end of playback); -1 while no sequence is open.
+    int64_t m_nSequenceFrames = -1;
+    // A message for the message pane from the document: a file the size in force does not cut
+    // into whole frames, or which of two files ends first. Each one posted is shown once and
+    // stays in place of the idle text until the next command.
+    std::string m_strNotice;
+    uint32_t m_nNoticeCount = 0; // notices posted so far
+    void PostNotice(std::string text);
+
     // Sets the scale and the shift that goes with it.
     void SetDeltaScale(int32_t scale);
     // The position of the highest set bit of `scale`; 0 for values below 2.

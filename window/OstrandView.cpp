@@ -1,16 +1,22 @@
 #include "window/OstrandView.h"
 
 #include "document/OstrandDoc.h"
+#include "engine/PixelSamples.h"
 #include "platform/AfxMessageBox.h"
 #include "platform/CControlBar.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CSentMessages.h"
+#include "platform/CStatusBar.h"
 #include "platform/QtWindowRects.h"
+#include "resources/Resource.h"
 #include "window/PaintBlocks.h"
+#include "window/PixelReadout.h"
 #include "window/ScrollArithmetic.h"
 #include "window/ViewCast.h"
 #include "window/WindowFit.h"
 
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -43,6 +49,8 @@ COstrandView::COstrandView(QWidget* parent)
     m_hBar.Bar()->installEventFilter(this);
     m_vBar.Bar()->installEventFilter(this);
     setFocusPolicy(Qt::NoFocus);
+    // The pixel pane follows the pointer without a button held.
+    viewport()->setMouseTracking(true);
     // Redraw requests paint over the last picture; only the paint cycle fills the background.
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -140,9 +148,31 @@ void COstrandView::DrawPicture() {
     // holding it; nothing on this thread paints while holding it either.
     std::unique_lock frameLock(seq.m_frameLock, std::defer_lock);
     if (seq.m_bPlaying) frameLock.lock();
+    const PaintInput in = CurrentPaintInput();
+    const ZoomScale scale = ScaleOf(in);
+    const bool described = scale.out == 1 && scale.in <= 2;
+    const PaintBlocks blocks = ComputePaintBlocks(in);
+    for (int i = 0; i < blocks.count; ++i) {
+        const PaintBlock& b = blocks.block[static_cast<size_t>(i)];
+        if (described)
+            DrawDibDraw(seq.m_hDrawDib, seq.m_hDC, b.xDst, b.yDst, b.dxDst, b.dyDst, &seq.m_bih,
+                        seq.m_pDisplayBits.get(), b.xSrc, b.ySrc, b.dxSrc, b.dySrc,
+                        DDF_SAME_HDC | DDF_SAME_DRAW);
+        else
+            DrawDibZoom(seq.m_hDrawDib, seq.m_hDC, b.xDst, b.yDst, &seq.m_bih,
+                        seq.m_pDisplayBits.get(), b.xSrc, b.ySrc, b.dxSrc, b.dySrc, scale.in,
+                        scale.out);
+    }
+    if (scale.in >= kLumaTextZoom) DrawSampleTexts(seq, in, blocks);
+}
+
+PaintInput COstrandView::CurrentPaintInput() const {
+    PaintInput in;
+    const COstrandDoc* doc = GetDocument();
+    if (!doc) return in;
+    const CVidSeq& seq = doc->m_seq;
     CRect client;
     GetClientRect(&client);
-    PaintInput in;
     in.clientWidth = client.Width();
     in.clientHeight = client.Height();
     in.width = seq.m_nWidth;
@@ -152,13 +182,75 @@ void COstrandView::DrawPicture() {
     in.dualScroll = seq.m_bDualScroll;
     in.scrollX = m_nScrollX;
     in.scrollY = m_nScrollY;
-    const PaintBlocks blocks = ComputePaintBlocks(in);
+    in.scale = m_zoomStep;
+    return in;
+}
+
+namespace {
+
+// Black on light pixels, white on dark ones, by the pixel's luminance as the screen shows it.
+QColor ContrastingColour(const CVidSeq& seq, int bitmapX, int pictureY) {
+    const int64_t pitch = DibRowPitch(seq.m_bih.biWidth);
+    const uint8_t* p = seq.m_pDisplayBits.get() + (seq.m_bih.biHeight - 1 - pictureY) * pitch +
+                       3 * int64_t{bitmapX};
+    const int luminance = (p[0] * 29 + p[1] * 150 + p[2] * 77) >> 8;
+    return luminance >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+} // namespace
+
+void COstrandView::DrawSampleTexts(const CVidSeq& seq, const PaintInput& in,
+                                   const PaintBlocks& blocks) {
+    QPainter* painter = m_dc.Painter();
+    if (!painter || !seq.GeometryIsSetUp()) return;
+    const int zoom = ScaleOf(in).in;
+    const bool chroma = zoom >= kChromaTextZoom;
+    const int lines = chroma ? 3 : 1;
+    if (m_nSampleFontZoom != zoom) {
+        // The largest font whose widest value ("-255") and lines fit inside a pixel.
+        m_sampleFont = font();
+        for (int size = zoom / lines; size >= 4; --size) {
+            m_sampleFont.setPixelSize(size);
+            const QFontMetrics metrics(m_sampleFont);
+            if (metrics.horizontalAdvance(QStringLiteral("-255")) <= zoom - 2 &&
+                metrics.height() * lines <= zoom)
+                break;
+        }
+        m_nSampleFontZoom = zoom;
+    }
+    painter->save();
+    painter->setFont(m_sampleFont);
+    const PlaneLayout layout = PlaneLayoutOf(seq);
+    const bool withDual = seq.HasDualPicture();
+    const QPoint origin = m_dc.Origin();
+    const QRect client(QPoint(0, 0), viewport()->size());
     for (int i = 0; i < blocks.count; ++i) {
         const PaintBlock& b = blocks.block[static_cast<size_t>(i)];
-        DrawDibDraw(seq.m_hDrawDib, seq.m_hDC, b.xDst, b.yDst, b.dxDst, b.dyDst, &seq.m_bih,
-                    seq.m_pDisplayBits.get(), b.xSrc, b.ySrc, b.dxSrc, b.dySrc,
-                    DDF_SAME_HDC | DDF_SAME_DRAW);
+        for (int row = 0; row < b.dySrc; ++row) {
+            const int y = b.ySrc + row;
+            for (int column = 0; column < b.dxSrc; ++column) {
+                const QRect cell(b.xDst + column * zoom - origin.x(),
+                                 b.yDst + row * zoom - origin.y(), zoom, zoom);
+                if (!cell.intersects(client)) continue;
+                const int bitmapX = b.xSrc + column;
+                const bool right = in.dual && bitmapX >= in.width;
+                const int x = right ? bitmapX - in.width : bitmapX;
+                YuvSample s =
+                    SampleAt(layout, right ? seq.m_pDualFrame.get() : seq.m_pFrame.get(), x, y);
+                if (right && !withDual) continue;
+                if (right && seq.m_bDelta) {
+                    const YuvSample l = SampleAt(layout, seq.m_pFrame.get(), x, y);
+                    s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
+                }
+                painter->setPen(ContrastingColour(seq, bitmapX, y));
+                const QString text = chroma
+                                         ? QStringLiteral("%1\n%2\n%3").arg(s.y).arg(s.u).arg(s.v)
+                                         : QString::number(s.y);
+                painter->drawText(cell, Qt::AlignCenter, text);
+            }
+        }
     }
+    painter->restore();
 }
 
 void COstrandView::RefreshStatusBar() {
@@ -166,6 +258,51 @@ void COstrandView::RefreshStatusBar() {
     if (!frame) return;
     if (CControlBar* bar = frame->GetControlBar(AFX_IDW_STATUS_BAR))
         bar->OnUpdateCmdUI(frame, TRUE);
+    // A new frame, mode or zoom changes what lies under a pointer that has not moved.
+    if (m_pointer) UpdatePixelPane();
+}
+
+void COstrandView::SetPointer(std::optional<QPoint> viewportPoint) {
+    m_pointer = viewportPoint;
+    UpdatePixelPane();
+}
+
+std::string COstrandView::PixelReadoutText() {
+    COstrandDoc* doc = GetDocument();
+    if (!doc || !m_pointer) return {};
+    CVidSeq& seq = doc->m_seq;
+    const QPoint at = *m_pointer + viewport()->pos();
+    const std::optional<FramePoint> point = FramePointAt(CurrentPaintInput(), at.x(), at.y());
+    if (!point) return {};
+    // The playback thread writes the frame buffers under the frame lock.
+    std::unique_lock frameLock(seq.m_frameLock, std::defer_lock);
+    if (seq.m_bPlaying) frameLock.lock();
+    YuvSample left, right;
+    if (!ReadDisplayedSample(seq, false, point->x, point->y, &left)) return {};
+    if (seq.HasDualPicture() && ReadDisplayedSample(seq, true, point->x, point->y, &right))
+        return FormatPixelReadout(point->x, point->y, left, &right);
+    return FormatPixelReadout(point->x, point->y, left);
+}
+
+void COstrandView::UpdatePixelPane() {
+    CFrameWnd* frame = GetTopLevelFrame();
+    auto* bar =
+        frame ? dynamic_cast<CStatusBar*>(frame->GetControlBar(AFX_IDW_STATUS_BAR)) : nullptr;
+    if (!bar) return;
+    const int index = bar->CommandToIndex(ID_INDICATOR_PIXEL);
+    if (index < 0) return;
+    const std::string text = PixelReadoutText();
+    if (text != bar->GetPaneText(index)) bar->SetPaneText(index, text, TRUE);
+}
+
+void COstrandView::mouseMoveEvent(QMouseEvent* event) {
+    SetPointer(event->position().toPoint());
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+bool COstrandView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) SetPointer(std::nullopt);
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 CFrameWnd* COstrandView::GetTopLevelFrame() const {
@@ -197,15 +334,77 @@ BOOL COstrandView::IsWindowVisible() const {
 
 namespace {
 
-int ZoomOf(const CVidSeq& seq) {
-    return seq.m_bZoom ? 2 : 1;
-}
-
 int DualOf(const CVidSeq& seq) {
     return seq.m_bDual ? 2 : 1;
 }
 
 } // namespace
+
+ZoomScale COstrandView::CurrentZoom() const {
+    return ScaleOf(CurrentPaintInput());
+}
+
+void COstrandView::SetZoom(ZoomScale scale) {
+    COstrandDoc* doc = GetDocument();
+    if (!doc) return;
+    // 2x is the Zoom's own step, with its check mark; the window stays as it is.
+    const bool twice = scale == ZoomScale{2, 1};
+    doc->m_seq.m_bZoom = twice ? TRUE : FALSE;
+    m_zoomStep = twice ? kActualPixels : scale;
+}
+
+void COstrandView::ZoomAround(ZoomScale next, int viewX, int viewY) {
+    ZoomTo(next, OffsetsZoomedAround(CurrentPaintInput(), next, viewX, viewY));
+}
+
+void COstrandView::ZoomTo(ZoomScale next, ScrollOffsets wanted) {
+    COstrandDoc* doc = GetDocument();
+    if (!doc || doc->m_seq.m_nWidth == 0) return;
+    CVidSeq& seq = doc->m_seq;
+    SetZoom(next);
+    m_bUncovered = true; // the picture's size changes: what lay beyond it is cleared
+    CRect client;
+    GetClientRect(&client);
+    OnSize(SIZE_RESTORED, client.Width(), client.Height());
+    const auto place = [&](CViewScrollBar& bar, BOOL shown, int64_t offset, int32_t& field) {
+        if (!shown) {
+            field = 0;
+            return;
+        }
+        bar.SetScrollPos(static_cast<int>(
+            std::clamp<int64_t>(ScrollPositionOf(offset, next), 0, bar.GetScrollLimit())));
+        field = static_cast<int32_t>(PictureOffsetOf(bar.GetScrollPos(), next));
+    };
+    place(m_hBar, seq.m_bHScroll, wanted.x, m_nScrollX);
+    place(m_vBar, seq.m_bVScroll, wanted.y, m_nScrollY);
+    ::SendMessage(GetSafeHwnd(), WM_USER, 0, 0);
+}
+
+QPoint COstrandView::ClientCentre() const {
+    CRect client;
+    GetClientRect(&client);
+    return viewport()->pos() + QPoint(client.Width() / 2, client.Height() / 2);
+}
+
+void COstrandView::ZoomBySteps(int steps) {
+    const QPoint centre = ClientCentre();
+    ZoomAround(ZoomStepFrom(CurrentZoom(), steps), centre.x(), centre.y());
+}
+
+void COstrandView::ZoomToActualPixels() {
+    const QPoint centre = ClientCentre();
+    ZoomAround(kActualPixels, centre.x(), centre.y());
+}
+
+void COstrandView::ZoomToFit() {
+    const COstrandDoc* doc = GetDocument();
+    if (!doc || doc->m_seq.m_nWidth == 0) return;
+    const CVidSeq& seq = doc->m_seq;
+    const QSize room = contentsRect().size(); // the client area with no bar shown
+    // The whole picture shows from its top-left corner.
+    ZoomTo(FitZoomStep(room.width(), room.height(), seq.m_nWidth, seq.m_nHeight, DualOf(seq)),
+           ScrollOffsets{});
+}
 
 CViewScrollBar& COstrandView::Bar(int nBar) {
     return nBar == SB_VERT ? m_vBar : m_hBar;
@@ -228,7 +427,8 @@ void COstrandView::OnSize(UINT, int cx, int cy) {
     CVidSeq& seq = doc->m_seq;
     if (seq.m_nWidth == 0) return;
 
-    const int z = ZoomOf(seq), d = DualOf(seq);
+    const ZoomScale z = CurrentZoom();
+    const int d = DualOf(seq);
     const int sW = HorizontalSlack(cx, seq.m_nWidth, z, d);
     const int sH = VerticalSlack(cy, seq.m_nHeight, z);
     const ScrollBarsShown now{seq.m_bHScroll != FALSE, seq.m_bVScroll != FALSE};
@@ -255,7 +455,8 @@ void COstrandView::UpdateScrollRanges(int cx, int cy) {
     COstrandDoc* doc = GetDocument();
     if (!doc) return;
     const CVidSeq& seq = doc->m_seq;
-    const int z = ZoomOf(seq), d = DualOf(seq);
+    const ZoomScale z = CurrentZoom();
+    const int d = DualOf(seq);
 
     if (seq.m_bHScroll)
         ApplyScrollRange(m_hBar,
@@ -270,13 +471,13 @@ void COstrandView::UpdateScrollRanges(int cx, int cy) {
         m_nScrollY = 0;
 }
 
-void COstrandView::ApplyScrollRange(CViewScrollBar& bar, const ScrollRange& range, int z,
+void COstrandView::ApplyScrollRange(CViewScrollBar& bar, const ScrollRange& range, ZoomScale scale,
                                     int32_t& offset) {
     // The offset comes from the position before the new range; the bar may then move down to its
     // new largest position while the offset waits for the next scroll action.
     const int p = bar.GetScrollPos();
     m_bInScrollSetup = TRUE;
-    offset = p / z;
+    offset = static_cast<int32_t>(PictureOffsetOf(p, scale));
     bar.SetScrollInfo(range);
     m_bInScrollSetup = FALSE;
 }
@@ -290,12 +491,10 @@ void COstrandView::OnVScroll(UINT nSBCode, UINT nPos, QScrollBar*) {
 }
 
 void COstrandView::Scroll(CViewScrollBar& bar, int32_t& offset, UINT nSBCode, UINT nPos) {
-    const COstrandDoc* doc = GetDocument();
-    const int z = doc ? ZoomOf(doc->m_seq) : 1;
     const int position = ScrollPositionAfter(static_cast<int>(nSBCode), bar.GetScrollPos(),
                                              bar.GetScrollInfo(), static_cast<int>(nPos));
     bar.SetScrollPos(position);
-    offset = position / z;
+    offset = static_cast<int32_t>(PictureOffsetOf(position, CurrentZoom()));
     // The picture follows the bar at once, also while the thumb is dragged.
     ::SendMessage(GetSafeHwnd(), WM_USER, 0, 0);
 }
@@ -346,8 +545,18 @@ QScrollBar* COstrandView::ScrollBarWidget(int nBar) const {
 }
 
 void COstrandView::wheelEvent(QWheelEvent* event) {
-    WheelScroll(*event, false);
     event->accept();
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        WheelScroll(*event, false);
+        return;
+    }
+    // Ctrl+wheel: a step a notch, around the sample under the pointer.
+    m_nWheelZoomRemainder += event->angleDelta().y();
+    const int steps = m_nWheelZoomRemainder / 120;
+    m_nWheelZoomRemainder %= 120;
+    if (steps == 0) return;
+    const QPoint at = event->position().toPoint() + viewport()->pos();
+    ZoomAround(ZoomStepFrom(CurrentZoom(), steps), at.x(), at.y());
 }
 
 bool COstrandView::eventFilter(QObject* watched, QEvent* event) {
@@ -399,9 +608,10 @@ void COstrandView::EnsureRoomForPicture() {
     CRect outer;
     frame->GetWindowRect(&outer);
     const QSize room = contentsRect().size(); // the client area with no bar shown
+    const ZoomScale z = CurrentZoom();
     const CSize size = GrowFrameForViewRoom(
         CSize{outer.Width(), outer.Height()}, CSize{room.width(), room.height()},
-        int64_t{DualOf(seq)} * ZoomOf(seq) * seq.m_nWidth, int64_t{ZoomOf(seq)} * seq.m_nHeight);
+        DualOf(seq) * ScreenLength(seq.m_nWidth, z), ScreenLength(seq.m_nHeight, z));
     if (size.cx != outer.Width() || size.cy != outer.Height())
         frame->MoveWindow(outer.left, outer.top, size.cx, size.cy, TRUE);
 }

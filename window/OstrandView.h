@@ -4,14 +4,20 @@
 
 #include "platform/CView.h"
 #include "platform/PainterDC.h"
+#include "window/PaintBlocks.h"
 #include "window/ViewScrollBar.h"
+#include "window/ZoomSteps.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 class COstrandDoc;
+class CVidSeq;
 class CSentMessages;
 class QScrollBar;
 
@@ -69,6 +75,27 @@ public:
     // The colour of the pane around the picture: the active window border's.
     QColor ActiveBorderColour() const;
 
+    // Zoom steps beside the 2x Zoom, which takes precedence while it is on: the step in force.
+    ZoomScale CurrentZoom() const;
+    // Changes the zoom, the window left as the user sized it, so that the sample under
+    // (viewX, viewY), in view-window coordinates, stays under it.
+    void ZoomAround(ZoomScale next, int viewX, int viewY);
+    // `steps` steps up (positive) or down around the centre of the client area.
+    void ZoomBySteps(int steps);
+    void ZoomToActualPixels();
+    // The largest step at which the whole picture, or both of a dual pair, fits the window.
+    void ZoomToFit();
+    // The 2x Zoom toggled: the steps start again from 1:1.
+    void ResetZoomStep() { m_zoomStep = kActualPixels; }
+
+    // What the pane paints now, the input of the paint arithmetic: with FramePointAt and
+    // ViewRectOf it maps between view-window coordinates and frame samples at every zoom.
+    PaintInput CurrentPaintInput() const;
+    // The pixel pane's text for where the pointer is; empty off the pictures.
+    std::string PixelReadoutText();
+    // The pointer, in the viewport's coordinates, as the readout follows it; tests set it.
+    void SetPointer(std::optional<QPoint> viewportPoint);
+
     // Offsets of the visible part, in picture pixels; 0 while there is no scroll bar.
     int32_t m_nScrollX = 0;
     int32_t m_nScrollY = 0;
@@ -81,15 +108,26 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam);
     void DrawPicture();
     void RefreshStatusBar();
+    // The pixel pane follows the pointer and the picture.
+    void UpdatePixelPane();
+    // From 16x on, each pixel's values over it, in a colour that stands out from it.
+    void DrawSampleTexts(const CVidSeq& seq, const PaintInput& in, const PaintBlocks& blocks);
+    void SetZoom(ZoomScale scale);
+    // The zoom changes to `next` with the picture scrolled to `wanted` as far as the bars allow.
+    void ZoomTo(ZoomScale next, ScrollOffsets wanted);
+    QPoint ClientCentre() const; // in view-window coordinates
     void Scroll(CViewScrollBar& bar, int32_t& offset, UINT nSBCode, UINT nPos);
     // A shown bar takes its new range and page; its offset follows the position it had.
-    void ApplyScrollRange(CViewScrollBar& bar, const ScrollRange& range, int z, int32_t& offset);
+    void ApplyScrollRange(CViewScrollBar& bar, const ScrollRange& range, ZoomScale scale,
+                          int32_t& offset);
     // Turns the wheel into scroll actions: up and down on the vertical bar, sideways on the
     // horizontal one, and up and down there too with Shift or over the horizontal bar.
     void WheelScroll(const QWheelEvent& event, bool overHorizontalBar);
@@ -105,6 +143,11 @@ private:
     bool m_bShownBefore = false;
     int m_nWheelRemainderX = 0; // fractions of a pixel the wheel has turned, see WheelScrollPixels
     int m_nWheelRemainderY = 0;
+    int m_nWheelZoomRemainder = 0; // eighths of a degree the wheel turned with Ctrl held
+    ZoomScale m_zoomStep = kActualPixels;
+    std::optional<QPoint> m_pointer; // over the viewport, in its coordinates
+    QFont m_sampleFont;
+    int m_nSampleFontZoom = 0; // the zoom m_sampleFont was sized for
     CViewScrollBar m_hBar;
     CViewScrollBar m_vBar;
     std::unique_ptr<CSentMessages> m_sentMessages; // messages from the playback thread

@@ -10,39 +10,112 @@ int32_t Limit(int64_t value) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// Picture pixels from the start of a block to the screen pixel `rel` pixels into it.
+int64_t SourceStepsTo(int64_t rel, ZoomScale s) {
+    return s.out > 1 ? rel * s.out : rel / s.in;
+}
+
+// Screen pixels from the start of a block to the start of the pixel `steps` into it.
+int64_t ScreenStepsTo(int64_t steps, ZoomScale s) {
+    return s.out > 1 ? steps / s.out : steps * s.in;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 } // namespace
 
+ZoomScale ScaleOf(const PaintInput& in) {
+    return in.zoom ? ZoomScale{2, 1} : in.scale;
+}
+
 PaintBlocks ComputePaintBlocks(const PaintInput& in) {
-    const int64_t z = in.zoom ? 2 : 1;
+    const ZoomScale s = ScaleOf(in);
+    const bool described = s.out == 1 && s.in <= 2; // 1:1 and the 2x Zoom
+    const int64_t z = s.in;
     const int64_t d = in.dual ? 2 : 1;
     const int64_t bitmapWidth = d * in.width;
 
     // A picture that does not fit with its margins shows as much as the client area holds.
-    int64_t sw = d * z * in.width + 2 * kPictureMargin > in.clientWidth
-                     ? in.clientWidth / z - kPictureMargin
-                     : bitmapWidth;
-    int64_t sh = z * in.height + 2 * kPictureMargin > in.clientHeight
-                     ? in.clientHeight / z - kPictureMargin
-                     : in.height;
+    const auto visible = [&](int64_t shown, int64_t client, int64_t whole) {
+        if (shown + 2 * kPictureMargin <= client) return whole;
+        return described ? client / z - kPictureMargin
+                         : PictureLengthCovering(client - kPictureMargin, s);
+    };
+    int64_t sw = visible(d * ScreenLength(in.width, s), in.clientWidth, bitmapWidth);
+    int64_t sh = visible(ScreenLength(in.height, s), in.clientHeight, in.height);
     if (in.scrollX + sw > bitmapWidth) sw = bitmapWidth - in.scrollX;
     if (in.scrollY + sh > in.height) sh = in.height - in.scrollY;
 
     PaintBlocks out;
     if (sw <= 0 || sh <= 0) return out;
 
+    const int32_t dyDst = Limit(ScreenLength(sh, s));
     if (in.dual && in.dualScroll) {
         // Both pictures show the same region, each in half the visible width.
         const int64_t half = sw / 2;
+        const int64_t halfShown = ScreenLength(half, s);
         out.count = 2;
-        out.block[0] = PaintBlock{kPictureMargin, kPictureMargin, Limit(z * half), Limit(z * sh),
-                                  in.scrollX,     in.scrollY,     Limit(half),     Limit(sh)};
+        out.block[0] = PaintBlock{kPictureMargin, kPictureMargin, Limit(halfShown), dyDst,
+                                  in.scrollX,     in.scrollY,     Limit(half),      Limit(sh)};
         out.block[1] = PaintBlock{
-            Limit(kPictureMargin + z * half),      kPictureMargin, Limit(z * half), Limit(z * sh),
-            Limit(int64_t(in.width) + in.scrollX), in.scrollY,     Limit(half),     Limit(sh)};
+            Limit(kPictureMargin + halfShown),     kPictureMargin, Limit(halfShown), dyDst,
+            Limit(int64_t(in.width) + in.scrollX), in.scrollY,     Limit(half),      Limit(sh)};
         return out;
     }
     out.count = 1;
-    out.block[0] = PaintBlock{kPictureMargin, kPictureMargin, Limit(z * sw), Limit(z * sh),
-                              in.scrollX,     in.scrollY,     Limit(sw),     Limit(sh)};
+    out.block[0] = PaintBlock{kPictureMargin, kPictureMargin, Limit(ScreenLength(sw, s)),
+                              dyDst,          in.scrollX,     in.scrollY,
+                              Limit(sw),      Limit(sh)};
     return out;
+}
+
+std::optional<FramePoint> FramePointAt(const PaintInput& in, int32_t viewX, int32_t viewY) {
+    const ZoomScale s = ScaleOf(in);
+    const PaintBlocks blocks = ComputePaintBlocks(in);
+    for (int i = 0; i < blocks.count; ++i) {
+        const PaintBlock& b = blocks.block[static_cast<size_t>(i)];
+        const int64_t relX = int64_t{viewX} - b.xDst, relY = int64_t{viewY} - b.yDst;
+        if (relX < 0 || relY < 0 || relX >= b.dxDst || relY >= b.dyDst) continue;
+        const int64_t bx = b.xSrc + std::min<int64_t>(SourceStepsTo(relX, s), b.dxSrc - 1);
+        const int64_t by = b.ySrc + std::min<int64_t>(SourceStepsTo(relY, s), b.dySrc - 1);
+        const bool right = in.dual && bx >= in.width;
+        return FramePoint{right, Limit(right ? bx - in.width : bx), Limit(by)};
+    }
+    return std::nullopt;
+}
+
+std::optional<ViewRect> ViewRectOf(const PaintInput& in, FramePoint point) {
+    const ZoomScale s = ScaleOf(in);
+    const PaintBlocks blocks = ComputePaintBlocks(in);
+    const int64_t bx = int64_t{point.x} + (point.right ? in.width : 0);
+    for (int i = 0; i < blocks.count; ++i) {
+        const PaintBlock& b = blocks.block[static_cast<size_t>(i)];
+        if (bx < b.xSrc || bx >= int64_t{b.xSrc} + b.dxSrc || point.y < b.ySrc ||
+            point.y >= int64_t{b.ySrc} + b.dySrc)
+            continue;
+        const int32_t side = s.out > 1 ? 1 : s.in;
+        return ViewRect{Limit(b.xDst + ScreenStepsTo(bx - b.xSrc, s)),
+                        Limit(b.yDst + ScreenStepsTo(point.y - b.ySrc, s)), side, side};
+    }
+    return std::nullopt;
+}
+
+ScrollOffsets OffsetsZoomedAround(const PaintInput& before, ZoomScale next, int32_t viewX,
+                                  int32_t viewY) {
+    const ZoomScale s = ScaleOf(before);
+    // The point's place in the block it lies in; beside the pictures, in the left block's terms.
+    int64_t originX = kPictureMargin;
+    const PaintBlocks blocks = ComputePaintBlocks(before);
+    if (blocks.count == 2 && viewX >= blocks.block[1].xDst) originX = blocks.block[1].xDst;
+    const int64_t relX = int64_t{viewX} - originX, relY = int64_t{viewY} - kPictureMargin;
+    // Where the block starts, the offset; the sample under the point lies that far on.
+    const auto at = [](int64_t rel, ZoomScale z) {
+        return z.out > 1 ? rel * z.out : FloorDiv(rel, z.in);
+    };
+    const int64_t sampleX = before.scrollX + at(relX, s);
+    const int64_t sampleY = before.scrollY + at(relY, s);
+    return ScrollOffsets{std::max<int64_t>(0, sampleX - at(relX, next)),
+                         std::max<int64_t>(0, sampleY - at(relY, next))};
 }

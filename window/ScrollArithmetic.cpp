@@ -3,12 +3,28 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace {
+
+int Limit(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 int HorizontalSlack(int clientWidth, int width, int zoom, int dual) {
-    return clientWidth - dual * zoom * width - 5;
+    return HorizontalSlack(clientWidth, width, ZoomScale{zoom, 1}, dual);
 }
 
 int VerticalSlack(int clientHeight, int height, int zoom) {
-    return clientHeight - zoom * height - 5;
+    return VerticalSlack(clientHeight, height, ZoomScale{zoom, 1});
+}
+
+int HorizontalSlack(int clientWidth, int width, ZoomScale scale, int dual) {
+    return Limit(int64_t{clientWidth} - dual * ScreenLength(width, scale) - 5);
+}
+
+int VerticalSlack(int clientHeight, int height, ZoomScale scale) {
+    return Limit(int64_t{clientHeight} - ScreenLength(height, scale) - 5);
 }
 
 ScrollBarsShown DecideScrollBars(ScrollBarsShown now, int slackW, int slackH, int verticalBarWidth,
@@ -20,13 +36,23 @@ ScrollBarsShown DecideScrollBars(ScrollBarsShown now, int slackW, int slackH, in
 }
 
 ScrollRange HorizontalScrollRange(int clientWidth, int width, int zoom, int dual, bool dualScroll) {
-    const bool zoomed = zoom == 2;
-    if (dualScroll) return {zoom * width, clientWidth / dual - (zoomed ? 4 : 2)};
-    return {dual * zoom * width, clientWidth - (zoomed ? 10 : 4)};
+    return HorizontalScrollRange(clientWidth, width, ZoomScale{zoom, 1}, dual, dualScroll);
 }
 
 ScrollRange VerticalScrollRange(int clientHeight, int height, int zoom) {
-    return {zoom * height, clientHeight - (zoom == 2 ? 10 : 4)};
+    return VerticalScrollRange(clientHeight, height, ZoomScale{zoom, 1});
+}
+
+ScrollRange HorizontalScrollRange(int clientWidth, int width, ZoomScale scale, int dual,
+                                  bool dualScroll) {
+    const bool zoomed = scale != kActualPixels;
+    const int64_t shown = ScreenLength(width, scale);
+    if (dualScroll) return {Limit(shown), clientWidth / dual - (zoomed ? 4 : 2)};
+    return {Limit(dual * shown), clientWidth - (zoomed ? 10 : 4)};
+}
+
+ScrollRange VerticalScrollRange(int clientHeight, int height, ZoomScale scale) {
+    return {Limit(ScreenLength(height, scale)), clientHeight - (scale != kActualPixels ? 10 : 4)};
 }
 
 int EffectivePage(ScrollRange range) {

@@ -3,6 +3,8 @@
 // page, and positions from 0 to maximum - page + 1.
 #pragma once
 
+#include "window/ZoomSteps.h"
+
 // Scroll codes of a scroll action.
 enum ScrollCode {
     SB_LINELEFT = 0,
@@ -38,6 +40,9 @@ struct ScrollBarsShown {
 // Room left around the displayed picture and its 5-pixel margin; negative when it does not fit.
 int HorizontalSlack(int clientWidth, int width, int zoom, int dual);
 int VerticalSlack(int clientHeight, int height, int zoom);
+// The same at any zoom step; `zoom` above is the step {zoom, 1}.
+int HorizontalSlack(int clientWidth, int width, ZoomScale scale, int dual);
+int VerticalSlack(int clientHeight, int height, ZoomScale scale);
 
 // Which bars a size notification leaves shown. Both go at once when both are shown and each
 // overflows by less than a bar's thickness: the picture fits once both are gone.
@@ -52,6 +57,11 @@ struct ScrollRange {
 // In dual-scroll mode one horizontal position covers a single picture's width.
 ScrollRange HorizontalScrollRange(int clientWidth, int width, int zoom, int dual, bool dualScroll);
 ScrollRange VerticalScrollRange(int clientHeight, int height, int zoom);
+// At any zoom step: the maximum is the displayed length; every step but 1:1 takes the page of the
+// 2x zoom.
+ScrollRange HorizontalScrollRange(int clientWidth, int width, ZoomScale scale, int dual,
+                                  bool dualScroll);
+ScrollRange VerticalScrollRange(int clientHeight, int height, ZoomScale scale);
 
 // The page as the platform keeps it: between 0 and the range's length.
 int EffectivePage(ScrollRange range);

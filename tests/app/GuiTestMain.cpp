@@ -1,14 +1,11 @@
-// The main of the GUI tests: widgets on the offscreen platform, no display needed.
+// The main of the GUI tests: widgets on the offscreen platform, no display needed. Qt's runtime
+// folder lies in the process's own temporary folder (tests/support/TempRoot.cpp).
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtimeDir; // private to the user, as Qt wants it
-    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && runtimeDir.isValid())
-        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

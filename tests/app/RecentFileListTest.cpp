@@ -62,7 +62,9 @@ TEST(RecentFileList, MenuTextsAreNumbered) {
 
 using RecentFilesTest = GuiTest;
 
-TEST_F(RecentFilesTest, LoadedAtStartUpAndSavedAtExit) {
+// The list is written the moment it changes, so a viewer that is killed keeps it; the exit writes
+// it once more.
+TEST_F(RecentFilesTest, LoadedAtStartUpAndSavedAtEveryChange) {
     const QString group = "Recent File List";
     Store("File1", "/v/one.yuv", group);
     Store("File2", "/v/two.yuv", group);
@@ -72,16 +74,20 @@ TEST_F(RecentFilesTest, LoadedAtStartUpAndSavedAtExit) {
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list[0], "/v/one.yuv");
     EXPECT_EQ(list[1], "/v/two.yuv");
-    EXPECT_FALSE(IsStored("File3", group)); // nothing is written before exit
+    EXPECT_FALSE(IsStored("File3", group)); // reading the list writes nothing
 
-    for (int i = 3; i <= 11; ++i)
+    App().AddToRecentFileList("/v/3.yuv");
+    EXPECT_EQ(Stored("File1", group), "/v/3.yuv");
+    EXPECT_EQ(Stored("File3", group), "/v/two.yuv");
+    for (int i = 4; i <= 11; ++i)
         App().AddToRecentFileList("/v/" + std::to_string(i) + ".yuv");
-    EXPECT_EQ(Stored("File1", group), "/v/one.yuv");
-    Exit();
     EXPECT_EQ(Stored("File1", group), "/v/11.yuv");
     EXPECT_EQ(Stored("File9", group), "/v/3.yuv");
     EXPECT_EQ(Stored("File10", group), "/v/one.yuv");
     EXPECT_FALSE(IsStored("File11", group));
+    Exit();
+    EXPECT_EQ(Stored("File1", group), "/v/11.yuv");
+    EXPECT_EQ(Stored("File10", group), "/v/one.yuv");
 }
 
 TEST_F(RecentFilesTest, AnEntryThatNoLongerOpensLeavesTheList) {
@@ -91,6 +97,7 @@ TEST_F(RecentFilesTest, AnEntryThatNoLongerOpensLeavesTheList) {
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("/no/such/folder/gone.yuv"), std::string::npos) << m_messages[0];
     EXPECT_EQ(App().GetRecentFileList()->GetCount(), 0);
+    EXPECT_FALSE(IsStored("File1", "Recent File List")); // gone from the file at once
 }
 
 TEST_F(RecentFilesTest, FilesOpenedThroughTheFrameworkEnterTheList) {

@@ -70,10 +70,13 @@ TEST_F(SettingsTest, StoredFrameRate) {
         const char* stored; // null: no value
         double rate;
     };
+    // The frame-rate dialog's range, 0 to 500: a rate of 0 chosen there is kept (it used to come
+    // back as 30).
     const Case cases[] = {
-        {nullptr, 30.0},      {"", 30.0},      {"0", 30.0},         {"0.000000", 30.0},
-        {"-5", 30.0},         {"abc", 30.0},   {"500", 500.0},      {"500.5", 30.0},
-        {"600.000000", 30.0}, {"12abc", 12.0}, {"25.000000", 25.0}, {"nan", 30.0},
+        {nullptr, 30.0},      {"", 30.0},         {"0", 0.0},           {"0.000000", 0.0},
+        {"-5", 30.0},         {"abc", 30.0},      {"500", 500.0},       {"500.5", 30.0},
+        {"600.000000", 30.0}, {"12abc", 12.0},    {"25.000000", 25.0},  {"nan", 30.0},
+        {"-0", 0.0},          {"  29.97", 29.97}, {"500.000001", 30.0}, {"-0.5", 30.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(missing)");

@@ -9,7 +9,9 @@ namespace {
 
 using FramerateDialogTest = DialogTest;
 
-const std::string kRange = "Enter a number between 0 and 501.";
+// The range a stored rate is taken back in at the next start (it was 0 to 501, so 500.5 chosen
+// here came back as 30).
+const std::string kRange = "Enter a number between 0 and 500.";
 
 struct Outcome {
     int result = 0;
@@ -47,13 +49,13 @@ QString ShownFor(double rate) {
     return shown;
 }
 
-TEST_F(FramerateDialogTest, AcceptsNumbersFrom0To501ReadLikeScanf) {
+TEST_F(FramerateDialogTest, AcceptsNumbersFrom0To500ReadLikeScanf) {
     const struct {
         const char* typed;
         double rate;
     } cases[] = {
-        {"0", 0.0},     {"501", 501.0}, {"25fps", 25.0}, {"  29.97", 29.97},
-        {"12,5", 12.0}, {"5e2", 500.0}, {"+7.5 ", 7.5},
+        {"0", 0.0},     {"500", 500.0}, {"25fps", 25.0}, {"  29.97", 29.97},
+        {"12,5", 12.0}, {"5e2", 500.0}, {"+7.5 ", 7.5},  {"0.0000001", 1e-7},
     };
     for (const auto& c : cases) {
         const Outcome outcome = TypeAndPressOk(30.0, c.typed);
@@ -69,8 +71,9 @@ TEST_F(FramerateDialogTest, RefusesWithTheFocusBackOnTheField) {
         std::string message;
     } cases[] = {
         {"-1", kRange},
-        {"501.5", kRange},
-        {"501.000000000001", kRange},
+        {"500.5", kRange},
+        {"501", kRange},
+        {"500.000000000001", kRange},
         {"1e400", kRange},
         {"nan", kRange},
         {"", "Enter a number."},
@@ -118,7 +121,7 @@ TEST_F(FramerateDialogTest, GermanLocaleChangesNeitherReadingNorShowing) {
     EXPECT_EQ(TypeAndPressOk(30.0, "12.5").rate, 12.5);
     EXPECT_EQ(TypeAndPressOk(30.0, "12,5").rate, 12.0);
     EXPECT_TRUE(m_messages.empty());
-    TypeAndPressOk(30.0, "501.5");
+    TypeAndPressOk(30.0, "500.5");
     ExpectOneExclamation(m_messages, kRange);
 }
 

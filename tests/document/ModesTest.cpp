@@ -310,9 +310,9 @@ TEST_F(ModesTest, FrameRateStoredInTheCLocale) {
         std::fprintf(stderr, "no German C locale available; only Qt's locale is German\n");
     StartSmall();
     for (const auto& [typed, rate, stored] :
-         {std::tuple{"0", 0.0, "0.000000"}, std::tuple{"501", 501.0, "501.000000"},
+         {std::tuple{"0", 0.0, "0.000000"}, std::tuple{"500", 500.0, "500.000000"},
           std::tuple{"29.97", 29.97, "29.970000"}}) {
-        WhenDialogOpens([typed](CDialog& dialog) {
+        WhenDialogOpens([typed = typed](CDialog& dialog) {
             Type(dialog, IDC_FRAMERATE, typed);
             Press(dialog, IDOK);
         });

@@ -48,7 +48,7 @@ TEST_F(OstrandDocTest, FrameSizeFromTheCommandLineOrTheSettings) {
         {{}, 640, 480},
         {{"clip.yuv"}, 640, 480}, // one word is a file name, not a width
         {{"176", "144"}, 176, 144},
-        {{"abc", "144"}, 352, 288},
+        {{"abc", "144"}, 640, 480}, // refused with a message: the stored size stays
         {{"176", "0", "25"}, 352, 288},
     };
     for (const Case& c : cases) {

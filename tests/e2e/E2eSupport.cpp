@@ -140,6 +140,16 @@ ViewerState ParseState(const std::string& text) {
             const size_t index = std::stoul(f[1]);
             if (s.panes.size() <= index) s.panes.resize(index + 1);
             s.panes[index] = f.size() > 2 ? f[2] : "";
+        } else if (kind == "panebox" && f.size() >= 7) {
+            const size_t index = std::stoul(f[1]);
+            if (s.paneWhole.size() <= index) s.paneWhole.resize(index + 1);
+            s.paneWhole[index] = f[6] == "1";
+        } else if (kind == "slider" && f.size() >= 9) {
+            s.slider.rect = RectAt(f, 1);
+            s.slider.enabled = f[5] == "1";
+            s.sliderMinimum = std::stoi(f[6]);
+            s.sliderMaximum = std::stoi(f[7]);
+            s.sliderValue = std::stoi(f[8]);
         } else if (kind == "view") {
             s.view = RectAt(f, 1);
             s.viewClient = RectAt(f, 5);
@@ -365,6 +375,22 @@ void Viewer::Type(const std::string& text) {
 void Viewer::Click(int globalX, int globalY) {
     EXPECT_EQ(Xdotool({"mousemove", "--sync", std::to_string(globalX), std::to_string(globalY),
                        "click", "1"}),
+              0);
+}
+
+void Viewer::Drag(int fromX, int fromY, int toX, int toY) {
+    const auto at = [](int v) { return std::to_string(v); };
+    EXPECT_EQ(Xdotool({"mousemove", "--sync", at(fromX), at(fromY), "mousedown", "1"}), 0);
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i)
+        EXPECT_EQ(Xdotool({"mousemove", "--sync", at(fromX + (toX - fromX) * i / kSteps),
+                           at(fromY + (toY - fromY) * i / kSteps)}),
+                  0);
+    EXPECT_EQ(Xdotool({"mouseup", "1"}), 0);
+}
+
+void Viewer::MovePointer(int globalX, int globalY) {
+    EXPECT_EQ(Xdotool({"mousemove", "--sync", std::to_string(globalX), std::to_string(globalY)}),
               0);
 }
 

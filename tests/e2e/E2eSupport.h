@@ -57,7 +57,12 @@ struct ViewerState {
     unsigned long modalId = 0;
     std::string modalTitle, modalText;
 
+    std::vector<bool> paneWhole; // whether a pane shows the whole of its text
+    Widget slider;               // the position slider; its rect is empty when it is not shown
+    int sliderMinimum = 0, sliderMaximum = 0, sliderValue = 0;
+
     std::string Pane(size_t index) const { return index < panes.size() ? panes[index] : ""; }
+    bool PaneWhole(size_t index) const { return index < paneWhole.size() && paneWhole[index]; }
     const Widget* Menu(const std::string& text) const;
     const Widget* Item(const std::string& text) const;
     const Widget* Button(const std::string& text) const;
@@ -117,6 +122,9 @@ public:
     // Text typed as characters, into whatever has the keyboard focus (a dialog's field).
     void Type(const std::string& text);
     void Click(int globalX, int globalY);
+    // Presses the left button at one point, moves to the other in small steps, and releases it.
+    void Drag(int fromX, int fromY, int toX, int toY);
+    void MovePointer(int globalX, int globalY);
     void ClickMenu(const std::string& menu, const std::string& item);
     void ClickButton(const std::string& text);
 

@@ -10,7 +10,11 @@ TEST_F(ViewerWindow, StartsWithTheStartupPictureAtTheMarginAndQuitsOnQ) {
     Viewer viewer(m_server, m_dir, {"176", "144", "25"});
     const ViewerState s = viewer.WaitForWindow();
     EXPECT_EQ(s.title, "ostrand");
-    EXPECT_EQ(s.panes, (std::vector<std::string>{"Frame:", "0001", "fps:", "000.00", "Ready"}));
+    // The described five panes come first, then the format in force (no sequence is open).
+    ASSERT_GE(s.panes.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(s.panes.begin(), s.panes.begin() + 5),
+              (std::vector<std::string>{"Frame:", "0001", "fps:", "000.00", "Ready"}));
+    EXPECT_EQ(s.Pane(5), "176x144 yuv420p 25 fps");
     viewer.ExpectPicture(EnginePicture({kWidth, kHeight}), 1, "the start-up picture");
 
     viewer.Key("q");

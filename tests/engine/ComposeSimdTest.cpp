@@ -221,4 +221,92 @@ TEST(ComposeFrame, MatchesScalarWithTheStandardAndWithOtherTables) {
     }
 }
 
+// The bitmap `compose` makes of `in` a band of rows at a time, the bands cut at `cuts` (rows in
+// increasing order; rows past the picture are clamped).
+std::vector<uint8_t> BandedBitmap(void (*compose)(const ComposeInput&), ComposeInput in,
+                                  const std::vector<int32_t>& cuts) {
+    std::vector<uint8_t> bits(in.sizeImage, 0xA5);
+    in.bits = bits.data();
+    int32_t begin = 0;
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+        in.rowBegin = begin;
+        in.rowEnd = i < cuts.size() ? cuts[i] : in.height;
+        compose(in);
+        begin = in.rowEnd;
+    }
+    return bits;
+}
+
+// Bands of rows compose to the same bytes as the whole frame, in every variant, whether a band
+// starts on the first or the second row of a 4:2:0 chroma pair, holds one row or none, or ends
+// past the picture.
+TEST(ComposeBands, MatchTheWholeFrameInEveryVariant) {
+    const Size sizes[] = {{1, 1}, {17, 9}, {33, 7}, {64, 6}, {175, 145}};
+    for (const ComposeVariant& variant : ComposeVariants()) {
+        if (!variant.supported()) continue;
+        for (const Size& size : sizes) {
+            const std::vector<std::vector<int32_t>> splits = {
+                {size.height / 2}, {1, 2, 3}, {0, 0, size.height}, {3, 3, 4, size.height + 5}};
+            for (bool b444 : {false, true}) {
+                const Frames frames(size, b444, uint32_t(size.width + size.height));
+                for (const Mode& mode : kModes) {
+                    for (const Layouts& l : {Layouts{Layout::Single, 0}, Layouts{Layout::Dual, 0},
+                                             Layouts{Layout::Delta, 3}}) {
+                        const ComposeInput in = frames.Input(mode, l.layout, l.shift);
+                        const std::vector<uint8_t> whole = Frames::Bitmap(variant.compose, in);
+                        for (const std::vector<int32_t>& cuts : splits) {
+                            SCOPED_TRACE(
+                                std::string(variant.name) + " " + std::to_string(size.width) + "x" +
+                                std::to_string(size.height) + (b444 ? " 4:4:4 " : " 4:2:0 ") +
+                                mode.name + " " + NameOf(l.layout) + " first cut " +
+                                std::to_string(cuts[0]));
+                            ASSERT_EQ(
+                                FirstDifference(whole, BandedBitmap(variant.compose, in, cuts), in),
+                                "");
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A band composes its own rows only: every other byte keeps what it held.
+TEST(ComposeBands, WriteOnlyTheirOwnRows) {
+    const Frames frames({40, 10}, false, 9);
+    for (const Mode& mode : kModes) {
+        ComposeInput in = frames.Input(mode, Layout::Delta, 2);
+        in.rowBegin = 3;
+        in.rowEnd = 7;
+        const std::vector<uint8_t> bits = Frames::Bitmap(ComposeFrame, in);
+        for (size_t i = 0; i < bits.size(); ++i) {
+            const int32_t row = int32_t(i / size_t(in.rowPitch));
+            if (row < 3 || row >= 7) {
+                ASSERT_EQ(bits[i], 0xA5) << mode.name << " byte " << i;
+            }
+        }
+    }
+}
+
+// The shared pool's split of large frames gives the scalar reference's bytes, whole frames and a
+// range of rows alike.
+TEST(ComposeBands, FramesSplitAcrossThePoolMatchTheReference) {
+    for (const Size& size : {Size{1920, 1080}, Size{3840, 2160}, Size{1001, 777}}) {
+        const Frames frames(size, false, uint32_t(size.width));
+        for (const Layouts& l : {Layouts{Layout::Single, 0}, Layouts{Layout::Delta, 1}}) {
+            ComposeInput in = frames.Input(kModes[0], l.layout, l.shift);
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
+                         NameOf(l.layout));
+            ASSERT_EQ(FirstDifference(Frames::Bitmap(ComposeScalar, in),
+                                      Frames::Bitmap(ComposeFrameInBands, in), in),
+                      "");
+            in.rowBegin = 5;
+            in.rowEnd = size.height - 100;
+            ASSERT_EQ(FirstDifference(Frames::Bitmap(ComposeScalar, in),
+                                      Frames::Bitmap(ComposeFrameInBands, in), in),
+                      "");
+        }
+    }
+}
+
 } // namespace

@@ -66,8 +66,9 @@ Expected ExpectedFrom(const CWinApp& app) {
     e.tooLarge = !ComputeFrameGeometry(e.width, e.height, e.b444 != 0, false);
     if (e.tooLarge) e.width = 352, e.height = 288;
     const std::string rate = app.GetProfileString(kSection, "framerate", "30.0");
-    e.rate = rate.empty() ? 30.0 : CAtof(rate.c_str());
-    if (!(e.rate > 0.0 && e.rate <= 500.0)) e.rate = 30.0;
+    // A number at the start of the text, from 0 to 500, the dialog's own range.
+    const std::optional<double> stored = ScanDouble(rate.c_str());
+    e.rate = stored && *stored >= 0.0 && *stored <= 500.0 ? *stored + 0.0 : 30.0;
     e.scale = app.GetProfileInt(kSection, "deltascale", 1);
     return e;
 }

@@ -1,5 +1,6 @@
 #include "PlaybackFixture.h"
 
+#include "playback/FrameDeadlines.h"
 #include "playback/PlaybackThread.h"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 namespace {
 
+// A tiny positive rate waits the longest interval rather than none at all.
 TEST(PlaybackInterval, TruncatesToWholeMillisecondsAndIsZeroWithoutAFiniteInterval) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
@@ -28,13 +30,14 @@ TEST(PlaybackInterval, TruncatesToWholeMillisecondsAndIsZeroWithoutAFiniteInterv
         {-inf, 0},
         {NAN, 0},
         {0.001, 1000000},
-        {1e-300, 0},
+        {1e-300, 2147483647},
         {4.66e-7, 2145922746},
-        {4.65e-7, 0 /* beyond 32 bits */},
+        {4.65e-7, 2147483647 /* beyond 31 bits: the longest interval */},
+        {1e-7, 2147483647},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
-        EXPECT_EQ(PlaybackIntervalMs(c.rate), c.interval);
+        EXPECT_EQ(FrameIntervalMs(c.rate), c.interval);
     }
 }
 
@@ -199,10 +202,15 @@ std::vector<uint32_t> Gaps(const std::vector<CRecordingView::Redraw>& redraws) {
 TEST_F(PlaybackThread, ARateChangeTakesEffectFromTheNextFrame) {
     UseGeometry(false);
     OpenPrimary(WriteSequence("a.yuv", 3, PrimaryLuma));
+    // 30 and 60 keep their fractions: 33.33 and 16.67 ms between frames on average.
     const struct {
         double rate;
-        uint32_t interval;
-    } cases[] = {{25.0, 40}, {30.0, 33}, {60.0, 16}, {0.0, 0}, {1500.0, 0}};
+        std::vector<uint32_t> gaps; // the last three
+    } cases[] = {{25.0, {40, 40, 40}},
+                 {30.0, {33, 33, 34}},
+                 {60.0, {16, 17, 17}},
+                 {0.0, {0, 0, 0}},
+                 {1500.0, {0, 0, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
         view.redraws.clear();
@@ -216,8 +224,43 @@ TEST_F(PlaybackThread, ARateChangeTakesEffectFromTheNextFrame) {
         Play();
         WaitForEnd();
 
-        const std::vector<uint32_t> expected{40, 40, 40, c.interval, c.interval, c.interval};
+        std::vector<uint32_t> expected{40, 40, 40};
+        expected.insert(expected.end(), c.gaps.begin(), c.gaps.end());
         EXPECT_EQ(Gaps(view.redraws), expected);
+    }
+}
+
+// Fractional rates keep their fraction: with the fake clock every sleep ends exactly on its
+// deadline, so frame n after the first is painted at floor(n x 1000 / rate), and ten seconds hold
+// the rate asked for within 0.1%.
+TEST_F(PlaybackThread, FractionalRatesArePacedByExactDeadlines) {
+    UseGeometry(false);
+    OpenPrimary(WriteSequence("a.yuv", 3, PrimaryLuma));
+    const struct {
+        double rate;
+        uint64_t numerator, denominator; // the rate as a fraction
+    } cases[] = {{23.976, 23976, 1000}, {29.97, 2997, 100}, {59.94, 5994, 100}, {120.0, 120, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        view.redraws.clear();
+        ShowFrame(1);
+        frame.m_dFrameRate = c.rate;
+        const size_t frames = static_cast<size_t>(10 * c.rate) + 1;
+        view.onRedraw = [&](size_t i) {
+            if (i + 1 == frames) seq.m_hStopEvent->SetEvent();
+        };
+
+        Play();
+        WaitForEnd();
+
+        ASSERT_EQ(view.redraws.size(), frames);
+        const uint32_t start = view.redraws[0].tick;
+        for (size_t n = 1; n < frames; ++n) {
+            const auto due = static_cast<uint32_t>(n * 1000 * c.denominator / c.numerator);
+            ASSERT_EQ(view.redraws[n].tick - start, due) << "frame " << n;
+        }
+        const double seconds = (view.redraws.back().tick - start) / 1000.0;
+        EXPECT_NEAR((frames - 1) / seconds, c.rate, c.rate * 0.001);
     }
 }
 

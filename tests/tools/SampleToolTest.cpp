@@ -1,53 +1,18 @@
+#include "tests/support/RunTool.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs ostrand-sample with `args`, capturing what it prints.
 ToolRun RunSample(const TempDir& dir, const std::vector<std::string>& args) {
     std::vector<std::string> words{OSTRAND_SAMPLE_PATH};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ToolRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = Slurp(out);
-    run.err = Slurp(err);
-    return run;
+    return RunTool(dir, words);
 }
 
 struct ClipCase {
@@ -74,7 +39,7 @@ TEST(SampleTool, WritesFramesThatDiffer) {
         args.push_back(clip);
         const ToolRun run = RunSample(dir, args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const std::string bytes = Slurp(clip);
+        const std::string bytes = SlurpFile(clip);
         ASSERT_EQ(bytes.size(), c.frameBytes * size_t(c.frames));
         const size_t luma = size_t(c.width) * size_t(c.height);
         for (int i = 1; i < c.frames; ++i) {

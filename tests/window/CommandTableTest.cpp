@@ -5,6 +5,7 @@
 #include "platform/CSingleDocTemplate.h"
 #include "resources/Resource.h"
 #include "window/CommandTable.h"
+#include "window/PositionSlider.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -39,10 +40,10 @@ const Expected kMenu[] = {
     {ID_VIEW_DELTA, "D&elta mode", nullptr},
     {ID_SEQ_PLAY, "&Play", "Space"},
     {ID_SEQ_STOP, "&Stop", "."},
-    {ID_SEQ_REWIND, "&Rewind", nullptr},
+    {ID_SEQ_REWIND, "&Rewind", "Home"},
     {ID_SEQ_STEPFWD, "Step &forward", "Right"},
     {ID_SEQ_STEPBACK, "Step &backward", "Left"},
-    {ID_SEQ_END, "End", nullptr},
+    {ID_SEQ_END, "End", "End"},
     {ID_SEQ_GOTO, "&Goto...", "G"},
     {ID_SEQ_FRAMERATE, "Fr&ame Rate...", nullptr},
     {ID_SEQ_DELTASCALE, "D&elta scale...", nullptr},
@@ -60,10 +61,11 @@ const Expected kMenu[] = {
     {ID_APP_ABOUT, "&About ostrand...", nullptr},
 };
 
+// The described items, in order; the items added beside them are left out.
 TEST(CommandTable, HoldsTheMenuItemsAndKeys) {
     std::vector<const CommandRow*> items;
     for (const CommandRow& row : GetCommandTable())
-        if (row.kind != RowKind::Separator) items.push_back(&row);
+        if (row.kind != RowKind::Separator && !IsAddedCommand(row.nID)) items.push_back(&row);
     ASSERT_EQ(items.size(), std::size(kMenu));
     for (size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(kMenu[i].text);
@@ -124,7 +126,15 @@ TEST_F(CommandTableTest, KeysAreTheAcceleratorTable) {
     std::multiset<QString> keys;
     for (const QShortcut* shortcut : Frame().findChildren<QShortcut*>())
         keys.insert(shortcut->key().toString(QKeySequence::PortableText));
-    const std::multiset<QString> expected{"Q", "Ctrl+O", "G", "Space", "Left", "Right", ".", "Z"};
+    // The described eight; Home and End beside them for Rewind and End.
+    std::multiset<QString> expected{"Q",     "Ctrl+O", "G", "Space", "Left",
+                                    "Right", ".",      "Z", "Home",  "End"};
+    // The keys of the commands added beside the described ones.
+    for (const CommandRow& row : GetCommandTable()) {
+        if (row.kind != RowKind::Command || !IsAddedCommand(row.nID)) continue;
+        for (const char* key : {row.key.text, row.key.alternative})
+            if (key) expected.insert(QKeySequence(QString::fromUtf8(key)).toString());
+    }
     EXPECT_EQ(keys, expected);
 }
 
@@ -155,18 +165,22 @@ TEST_F(CommandTableTest, ToolbarSlotsWithSeparators) {
                                      0,
                                      ID_VIEW_DUALSCROLL,
                                      ID_VIEW_DELTA,
-                                     ID_SEQ_DELTASCALE};
+                                     ID_SEQ_DELTASCALE,
+                                     ID_SEQ_POSITION};
     std::vector<UINT> order;
     for (const CToolBar::Button& button : Frame().m_wndToolBar.GetButtons())
         order.push_back(button.action ? button.nID : 0);
     EXPECT_EQ(order, expected);
 
+    // The sixteen slots, then the position slider.
     const QList<QAction*> actions = Frame().m_wndToolBar.actions();
-    ASSERT_EQ(actions.size(), 16);
+    ASSERT_EQ(actions.size(), 17);
     EXPECT_TRUE(actions[7]->isSeparator());
     EXPECT_TRUE(actions[12]->isSeparator());
+    EXPECT_EQ(Frame().m_wndToolBar.widgetForAction(actions[16]),
+              static_cast<QWidget*>(Frame().GetPositionSlider()));
     for (const CToolBar::Button& button : Frame().m_wndToolBar.GetButtons()) {
-        if (!button.action) continue;
+        if (!button.action || button.nID == ID_SEQ_POSITION) continue;
         SCOPED_TRACE(button.nID);
         const QImage image = button.action->icon().pixmap(QSize(16, 15)).toImage();
         EXPECT_EQ(image.size(), QSize(16, 15));
@@ -212,10 +226,13 @@ TEST_F(CommandTableTest, RecentFileEntriesReplaceThePlaceHolder) {
     ASSERT_TRUE(Start());
     QMenu* file = Frame().menuBar()->actions()[0]->menu();
     Frame().UpdateMenu(file);
+    std::set<const QAction*> added;
+    for (const CommandRow& row : GetCommandTable())
+        if (IsAddedCommand(row.nID)) added.insert(Frame().GetCommandAction(row.nID));
     auto texts = [&] {
         std::vector<std::string> out;
         for (const QAction* a : file->actions())
-            if (a->isVisible() && !a->isSeparator())
+            if (a->isVisible() && !a->isSeparator() && !added.count(a))
                 out.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (disabled)"));
         return out;
     };

@@ -61,7 +61,8 @@ TEST_F(MainFrameTest, CaptionIsTheCaptionTextAlone) {
 TEST_F(MainFrameTest, StatusPanesAfterStartUp) {
     ASSERT_TRUE(Start());
     const CStatusBar& bar = Frame().m_wndStatusBar;
-    ASSERT_EQ(bar.GetCount(), 5);
+    // The described five come first; panes added beside them follow.
+    ASSERT_GE(bar.GetCount(), 6);
     const std::vector<UINT> ids{ID_INDICATOR_FRAMELABEL, ID_INDICATOR_FRAME, ID_INDICATOR_FPSLABEL,
                                 ID_INDICATOR_FPS, ID_SEPARATOR};
     const std::vector<std::string> texts{"Frame:", "0001", "fps:", "000.00", "Ready"};
@@ -86,6 +87,43 @@ TEST_F(MainFrameTest, StatusPanesAfterStartUp) {
     // Left to right, in index order.
     for (int i = 1; i < 5; ++i)
         EXPECT_GT(bar.GetPaneWidget(i)->x(), bar.GetPaneWidget(i - 1)->x());
+    // After the five: the length and format pane, sunken, with no sequence only the format.
+    EXPECT_EQ(bar.GetItemID(5), ID_INDICATOR_LENGTH);
+    EXPECT_EQ(bar.GetPaneText(5), "352x288 yuv420p 30 fps");
+    EXPECT_EQ(bar.GetPaneStyle(5), SBPS_NORMAL);
+    EXPECT_GT(bar.GetPaneWidget(5)->x(), bar.GetPaneWidget(4)->x());
+}
+
+// Inside width of pane `index`, and the extent of its text, in the font the bar draws with.
+std::pair<int, int> PaneRoom(const CStatusBar& bar, int index) {
+    const QWidget* pane = bar.GetPaneWidget(index);
+    const int inside = pane->width() - 2 * static_cast<const QFrame*>(pane)->frameWidth();
+    const int extent =
+        pane->fontMetrics().horizontalAdvance(QString::fromStdString(bar.GetPaneText(index)));
+    return {inside, extent};
+}
+
+// The frame pane was as wide as "9999", so frame 12345 showed as "1234": it grows to hold every
+// digit, and shrinks back to four once the number fits.
+TEST_F(MainFrameTest, FramePaneHoldsEveryDigitOfTheNumber) {
+    ASSERT_TRUE(Start());
+    const CStatusBar& bar = Frame().m_wndStatusBar;
+    const QWidget* pane = bar.GetPaneWidget(1);
+    const int fourDigits = pane->width();
+    for (const int frame : {7, 9999, 10000, 12345, 999999, 2147483647, 12, 12345}) {
+        SCOPED_TRACE(frame);
+        Frame().m_nFrameNumber = frame;
+        Frame().UpdateControlBars();
+        const auto [inside, extent] = PaneRoom(bar, 1);
+        EXPECT_GE(inside, extent);
+        if (frame <= 9999) {
+            EXPECT_EQ(pane->width(), fourDigits);
+        }
+        // The panes after it move along rather than overlap it.
+        for (int i = 2; i < bar.GetCount(); ++i)
+            EXPECT_GE(bar.GetPaneWidget(i)->x(),
+                      bar.GetPaneWidget(i - 1)->x() + bar.GetPaneWidget(i - 1)->width());
+    }
 }
 
 TEST_F(MainFrameTest, FrameNumberAndRateFormats) {

@@ -3,7 +3,9 @@
 #include "platform/DrawDib.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -151,28 +153,73 @@ TEST(PainterDCBlockTest, LargeBlocksAreExactAtEveryPixel) {
     struct Case {
         int zoom, xSrc, ySrc, dxSrc, dySrc;
     };
-    for (const Case c : {Case{1, 0, 0, kWidth, kHeight}, Case{1, 13, 7, 500, 380},
-                         Case{2, 13, 7, 500, 380}, Case{2, 200, 0, 501, kHeight}}) {
-        QImage target(2 * kWidth + 20, 2 * kHeight + 20, QImage::Format_RGB32);
-        target.fill(Qt::white);
-        {
-            QPainter painter(&target);
-            CPainterDC dc;
-            dc.Begin(&painter, QPoint(0, 0), target.rect());
-            dc.StretchDib(header, bits.data(), 5, 5, c.zoom * c.dxSrc, c.zoom * c.dySrc, c.xSrc,
-                          c.ySrc, c.dxSrc, c.dySrc);
-            dc.End();
+    // Straight into the image on the processor's cores, through the painter a band at a time
+    // (what any target other than a plain 32-bit image gets), and straight in but only inside a
+    // painted area whose edges cut enlarged pixels.
+    enum class Way { Direct, Staged, PartlyPainted };
+    const QRegion partly = QRegion(8, 9, 301, 203) + QRegion(400, 250, 77, 333);
+    for (const Way way : {Way::Direct, Way::Staged, Way::PartlyPainted}) {
+        for (const Case c : {Case{1, 0, 0, kWidth, kHeight}, Case{1, 13, 7, 500, 380},
+                             Case{2, 13, 7, 500, 380}, Case{2, 200, 0, 501, kHeight}}) {
+            QImage target(2 * kWidth + 20, 2 * kHeight + 20, QImage::Format_RGB32);
+            target.fill(Qt::white);
+            if (way == Way::PartlyPainted) target.paintEngine()->setSystemClip(partly);
+            {
+                QPainter painter(&target);
+                if (way == Way::Staged) painter.setClipRect(target.rect());
+                CPainterDC dc;
+                dc.Begin(&painter, QPoint(0, 0), target.rect());
+                dc.StretchDib(header, bits.data(), 5, 5, c.zoom * c.dxSrc, c.zoom * c.dySrc, c.xSrc,
+                              c.ySrc, c.dxSrc, c.dySrc);
+                dc.End();
+            }
+            int wrong = 0;
+            for (int y = 0; y < c.zoom * c.dySrc; ++y)
+                for (int x = 0; x < c.zoom * c.dxSrc; ++x) {
+                    const bool painted =
+                        way != Way::PartlyPainted || partly.contains({5 + x, 5 + y});
+                    const QRgb expected =
+                        painted ? bitmapPixel(c.xSrc + x / c.zoom, c.ySrc + y / c.zoom)
+                                : qRgb(255, 255, 255);
+                    if (target.pixel(5 + x, 5 + y) != expected) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << "way " << int(way) << ", zoom " << c.zoom << " from " << c.xSrc
+                                << "," << c.ySrc;
+            EXPECT_EQ(target.pixel(5 + c.zoom * c.dxSrc, 5), qRgb(255, 255, 255));
+            EXPECT_EQ(target.pixel(5, 5 + c.zoom * c.dySrc), qRgb(255, 255, 255));
+            EXPECT_EQ(target.pixel(4, 5), qRgb(255, 255, 255));
         }
-        int wrong = 0;
-        for (int y = 0; y < c.zoom * c.dySrc; ++y)
-            for (int x = 0; x < c.zoom * c.dxSrc; ++x)
-                if (target.pixel(5 + x, 5 + y) !=
-                    bitmapPixel(c.xSrc + x / c.zoom, c.ySrc + y / c.zoom))
-                    ++wrong;
-        EXPECT_EQ(wrong, 0) << "zoom " << c.zoom << " from " << c.xSrc << "," << c.ySrc;
-        EXPECT_EQ(target.pixel(5 + c.zoom * c.dxSrc, 5), qRgb(255, 255, 255));
-        EXPECT_EQ(target.pixel(5, 5 + c.zoom * c.dySrc), qRgb(255, 255, 255));
-        EXPECT_EQ(target.pixel(4, 5), qRgb(255, 255, 255));
+    }
+}
+
+// Any stretch of a drawn row, starting and ending anywhere in an enlarged pixel, holds the pixels
+// of the whole row at its place.
+TEST(WidenBlockRowTest, AnyPartOfARowMatchesTheWholeRow) {
+    constexpr int kWidth = 37, kHeight = 3;
+    const int64_t pitch = DibRowPitch(kWidth);
+    std::vector<uint8_t> bits(size_t(pitch * kHeight));
+    std::mt19937 random(5);
+    for (uint8_t& b : bits)
+        b = uint8_t(random());
+    struct Scale {
+        int zoom, reduce;
+    };
+    for (const Scale scale : {Scale{1, 1}, Scale{2, 1}, Scale{5, 1}, Scale{1, 3}}) {
+        const int zoom = scale.zoom;
+        const DibBlock block{bits.data(), pitch, kHeight, 2, 1, 35, 2, zoom, zoom, scale.reduce};
+        for (int y = 0; y < block.Height(); ++y) {
+            std::vector<uint32_t> whole(size_t(block.Width()));
+            WidenBlockRow(block, y, 0, block.Width(), whole.data());
+            for (int x0 = 0; x0 < block.Width(); ++x0)
+                for (int x1 = x0 + 1; x1 <= block.Width(); ++x1) {
+                    std::vector<uint32_t> part(size_t(x1 - x0) + 1, 0x12345678u);
+                    WidenBlockRow(block, y, x0, x1, part.data());
+                    for (int x = x0; x < x1; ++x)
+                        ASSERT_EQ(part[size_t(x - x0)], whole[size_t(x)])
+                            << "zoom " << zoom << "/" << scale.reduce << " row " << y << " [" << x0 << ", " << x1 << ")";
+                    ASSERT_EQ(part.back(), 0x12345678u);
+                }
+        }
     }
 }
 

@@ -1,0 +1,172 @@
+#include "compare/FrameMeasures.h"
+
+#include "compare/SampleKernels.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+bool SameShape(const FrameView& a, const FrameView& b) {
+    if (a.planeCount != b.planeCount || a.depth != b.depth) return false;
+    for (int32_t p = 0; p < a.planeCount; ++p)
+        if (a.planes[p].width != b.planes[p].width || a.planes[p].height != b.planes[p].height)
+            return false;
+    return true;
+}
+
+uint32_t FrameMeasures::LargestAbs() const {
+    uint32_t largest = 0;
+    for (int32_t p = 0; p < planeCount; ++p)
+        largest = std::max(largest, planes[p].largestAbs);
+    return largest;
+}
+
+std::optional<double> PsnrOf(double meanSquaredError, double peak) {
+    if (!(meanSquaredError > 0.0)) return std::nullopt;
+    return 10.0 * std::log10(peak * peak / meanSquaredError);
+}
+
+std::optional<double> FrameMeasures::Psnr(int32_t plane) const {
+    const PlaneMeasure& m = planes[plane];
+    if (m.Identical() || m.samples == 0) return std::nullopt;
+    return PsnrOf(static_cast<double>(m.squaredSum) / static_cast<double>(m.samples), Peak());
+}
+
+std::optional<double> WeightedAverage(const std::array<std::optional<double>, 3>& psnr,
+                                      int32_t planeCount) {
+    constexpr double kWeights[3] = {6.0, 1.0, 1.0};
+    double sum = 0.0, weight = 0.0;
+    for (int32_t p = 0; p < planeCount; ++p) {
+        if (!psnr[p]) continue;
+        sum += kWeights[p] * *psnr[p];
+        weight += kWeights[p];
+    }
+    if (weight == 0.0) return std::nullopt;
+    return sum / weight;
+}
+
+std::optional<double> FrameMeasures::WeightedPsnr() const {
+    return WeightedAverage({Psnr(0), Psnr(1), Psnr(2)}, planeCount);
+}
+
+namespace {
+
+const uint8_t* RowOf(const PlaneView& plane, int32_t y) {
+    return plane.data + static_cast<ptrdiff_t>(y) * plane.stride;
+}
+
+void AccumulateRow(const uint8_t* a, const uint8_t* b, int32_t n, int32_t bytesPerSample,
+                   RowDifference& acc) {
+    if (bytesPerSample == 1) {
+        AccumulateRow8(a, b, n, acc);
+    } else {
+        AccumulateRow16(reinterpret_cast<const uint16_t*>(a), reinterpret_cast<const uint16_t*>(b),
+                        n, acc);
+    }
+}
+
+// The first differing sample of a plane, starting the search at row `fromRow`.
+std::optional<SamplePosition> FirstDifferenceInPlane(const PlaneView& a, const PlaneView& b,
+                                                     int32_t plane, int32_t fromRow,
+                                                     int32_t bytesPerSample) {
+    for (int32_t y = fromRow; y < a.height; ++y) {
+        const int32_t x = FirstDifferingSample(RowOf(a, y), RowOf(b, y), a.width, bytesPerSample);
+        if (x >= 0) return SamplePosition{plane, x, y};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+FrameMeasures MeasureFrames(const FrameView& a, const FrameView& b) {
+    FrameMeasures m;
+    m.planeCount = a.planeCount;
+    m.depth = a.depth;
+    const int32_t bytes = a.BytesPerSample();
+    for (int32_t p = 0; p < a.planeCount; ++p) {
+        const PlaneView& pa = a.planes[p];
+        const PlaneView& pb = b.planes[p];
+        RowDifference acc;
+        int32_t firstRow = -1;
+        for (int32_t y = 0; y < pa.height; ++y) {
+            AccumulateRow(RowOf(pa, y), RowOf(pb, y), pa.width, bytes, acc);
+            if (firstRow < 0 && acc.largestAbs != 0) firstRow = y;
+        }
+        m.planes[p] = {acc.squaredSum, uint64_t(pa.width) * uint64_t(pa.height), acc.largestAbs};
+        if (!m.firstDifference && firstRow >= 0)
+            m.firstDifference = FirstDifferenceInPlane(pa, pb, p, firstRow, bytes);
+    }
+    return m;
+}
+
+std::optional<SamplePosition> FirstDifference(const FrameView& a, const FrameView& b) {
+    for (int32_t p = 0; p < a.planeCount; ++p)
+        if (auto at = FirstDifferenceInPlane(a.planes[p], b.planes[p], p, 0, a.BytesPerSample()))
+            return at;
+    return std::nullopt;
+}
+
+namespace {
+
+// Appends to a fixed buffer, never past its end; numbers in the C locale whatever the user's.
+class TextBuffer {
+public:
+    TextBuffer(char* out, size_t size) : m_out(out), m_end(out + size - 1), m_at(out) {}
+    void Append(std::string_view text) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(m_end - m_at));
+        std::memcpy(m_at, text.data(), n);
+        m_at += n;
+    }
+    void AppendFixed2(double value) {
+        char number[32];
+        const auto result =
+            std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 2);
+        if (result.ec == std::errc()) Append(std::string_view(number, result.ptr));
+    }
+    size_t Finish() {
+        *m_at = '\0';
+        return static_cast<size_t>(m_at - m_out);
+    }
+
+private:
+    char* m_out;
+    char* m_end;
+    char* m_at;
+};
+
+} // namespace
+
+size_t FormatPsnrText(const FrameMeasures& m, char* out, size_t size) {
+    if (size == 0) return 0;
+    TextBuffer text(out, size);
+    if (m.Identical()) {
+        text.Append("identical");
+        return text.Finish();
+    }
+    text.Append("PSNR ");
+    for (int32_t p = 0; p < m.planeCount; ++p) {
+        if (p > 0) text.Append(" / ");
+        if (auto psnr = m.Psnr(p)) {
+            text.AppendFixed2(*psnr);
+        } else {
+            text.Append("identical");
+        }
+    }
+    text.Append(" dB");
+    if (m.planeCount > 1) {
+        if (auto average = m.WeightedPsnr()) {
+            text.Append(" (");
+            text.AppendFixed2(*average);
+            text.Append(")");
+        }
+    }
+    return text.Finish();
+}
+
+std::string PsnrText(const FrameMeasures& m) {
+    char text[96];
+    const size_t n = FormatPsnrText(m, text, sizeof text);
+    return std::string(text, n);
+}

@@ -1,0 +1,25 @@
+// A frame as the measures see it: up to three planes of samples, each given by its first sample,
+// its row pitch in bytes and its size in samples, with one sample depth for the whole frame.
+// Depths up to 8 bits hold one byte a sample; deeper samples are native 16-bit values.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct PlaneView {
+    const uint8_t* data = nullptr; // the first sample of the top row
+    ptrdiff_t stride = 0;          // bytes from one row to the next
+    int32_t width = 0, height = 0; // in samples
+};
+
+struct FrameView {
+    std::array<PlaneView, 3> planes{}; // Y, U, V; a grey frame has only Y
+    int32_t planeCount = 0;
+    int32_t depth = 8; // bits a sample, 1 to 16
+
+    int32_t BytesPerSample() const { return depth > 8 ? 2 : 1; }
+};
+
+// Whether two frames can be measured against each other: the same depth and plane shapes.
+bool SameShape(const FrameView& a, const FrameView& b);

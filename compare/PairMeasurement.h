@@ -1,0 +1,21 @@
+// Measures a pair of sequences frame after frame, from frame 1 on. A few workers each read and
+// measure every few frames of both files, a few frames ahead, and the frames are handed on in
+// order: reading (copying from the page cache) and measuring overlap and spread over processors.
+#pragma once
+
+#include "compare/FrameLayout.h"
+#include "compare/FrameMeasures.h"
+
+#include <cstdint>
+#include <functional>
+
+class PairFiles;
+
+// Called for each frame in order with its number (from 1) and its measures; returning false ends
+// the measurement.
+using FrameMeasured = std::function<bool(int64_t frame, const FrameMeasures& measures)>;
+
+// Measures frames 1 to `count`, or until a file no longer holds the next frame whole (it shrank
+// meanwhile). Returns the frames measured. Throws PairFileError when a read fails.
+int64_t MeasurePair(PairFiles& files, const FrameLayout& layout, int64_t count,
+                    const FrameMeasured& onFrame);

@@ -1,0 +1,22 @@
+// The inner loops of the measures: squared and largest absolute differences of two rows of
+// samples, and the first sample at which two rows differ. The vector forms are chosen for the
+// processor at load time; the plain forms are the reference the tests hold them to.
+#pragma once
+
+#include <cstdint>
+
+struct RowDifference {
+    uint64_t squaredSum = 0; // sum of (a - b)^2
+    uint32_t largestAbs = 0; // largest |a - b|
+};
+
+// Adds the differences of n samples of each row to `acc`.
+void AccumulateRow8(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc);
+void AccumulateRow16(const uint16_t* a, const uint16_t* b, int32_t n, RowDifference& acc);
+
+// The scalar reference of the two above.
+void AccumulateRow8Reference(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc);
+void AccumulateRow16Reference(const uint16_t* a, const uint16_t* b, int32_t n, RowDifference& acc);
+
+// The index of the first sample at which the rows differ, or -1 when they are equal.
+int32_t FirstDifferingSample(const uint8_t* a, const uint8_t* b, int32_t n, int32_t bytesPerSample);

@@ -1,0 +1,52 @@
+#include "engine/PixelSamples.h"
+
+#include "engine/VidSeq.h"
+
+#include <algorithm>
+
+PlaneLayout PlaneLayoutOf(const CVidSeq& seq) {
+    return PlaneLayout{seq.m_nWidth,       seq.m_nHeight,     seq.m_nLumaBytes,
+                       seq.m_nChromaBytes, seq.m_nLumaStride, seq.m_nChromaStride,
+                       seq.m_b444 != FALSE};
+}
+
+int64_t LumaRowOffset(const PlaneLayout& layout, int32_t y) {
+    return int64_t{layout.lumaStride} * y;
+}
+
+int64_t ChromaRowOffset(const PlaneLayout& layout, int32_t y) {
+    // Bitmap row k shows picture row H - 1 - k; in 4:2:0 bitmap rows 2j and 2j + 1 share the
+    // chroma row j places above the end of the plane.
+    const int64_t k = int64_t{layout.height} - 1 - y;
+    const int64_t chromaRow = layout.b444 ? k : k / 2;
+    return int64_t{layout.lumaBytes} + layout.chromaBytes - layout.chromaStride * (1 + chromaRow);
+}
+
+int32_t ChromaColumn(const PlaneLayout& layout, int32_t x) {
+    if (layout.b444) return x;
+    if (layout.chromaStride <= 0) return -1;
+    return std::min(x / 2, layout.chromaStride - 1);
+}
+
+YuvSample SampleAt(const PlaneLayout& layout, const uint8_t* frame, int32_t x, int32_t y) {
+    YuvSample s;
+    s.y = frame[LumaRowOffset(layout, y) + x];
+    const int32_t column = ChromaColumn(layout, x);
+    if (column < 0) {
+        s.u = s.v = 128;
+        return s;
+    }
+    const int64_t u = ChromaRowOffset(layout, y) + column;
+    s.u = frame[u];
+    s.v = frame[u + layout.chromaBytes];
+    return s;
+}
+
+bool ReadDisplayedSample(const CVidSeq& seq, bool dual, int32_t x, int32_t y, YuvSample* out) {
+    // Buffers that do not match the geometry yet are not read.
+    if (!seq.GeometryIsSetUp() || (dual && !seq.HasDualPicture())) return false;
+    if (x < 0 || y < 0 || x >= seq.m_nWidth || y >= seq.m_nHeight) return false;
+    const uint8_t* frame = dual ? seq.m_pDualFrame.get() : seq.m_pFrame.get();
+    *out = SampleAt(PlaneLayoutOf(seq), frame, x, y);
+    return true;
+}

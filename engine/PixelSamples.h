@@ -1,0 +1,36 @@
+// Where the samples of one picture pixel lie in a raw planar frame, with the chroma sample the
+// composition shows for it: in 4:2:0 two rows and two columns share one, counted from the bottom
+// row up as the bitmap is built, and with an odd width the last column takes the last sample of
+// its chroma row.
+#pragma once
+
+#include <cstdint>
+
+class CVidSeq;
+
+struct PlaneLayout {
+    int32_t width = 0, height = 0;
+    int32_t lumaBytes = 0, chromaBytes = 0;
+    int32_t lumaStride = 0, chromaStride = 0;
+    bool b444 = false;
+};
+
+PlaneLayout PlaneLayoutOf(const CVidSeq& seq);
+
+// Offsets from the start of the frame. A chroma row without samples (4:2:0, width 1) has none:
+// the pixel shows neutral chroma.
+int64_t LumaRowOffset(const PlaneLayout& layout, int32_t y);
+int64_t ChromaRowOffset(const PlaneLayout& layout, int32_t y); // into the U plane; V follows
+int32_t ChromaColumn(const PlaneLayout& layout, int32_t x);    // -1 when the row has no samples
+
+struct YuvSample {
+    int32_t y = 0, u = 0, v = 0;
+    friend bool operator==(const YuvSample&, const YuvSample&) = default;
+};
+
+// The samples picture pixel (x, y) of `frame` shows; x and y lie inside the picture.
+YuvSample SampleAt(const PlaneLayout& layout, const uint8_t* frame, int32_t x, int32_t y);
+
+// The samples of the primary (or, with `dual`, the right-hand) frame on display at (x, y);
+// nothing outside the picture or without a frame.
+bool ReadDisplayedSample(const CVidSeq& seq, bool dual, int32_t x, int32_t y, YuvSample* out);

@@ -1,0 +1,174 @@
+#include "compare/FrameLayout.h"
+#include "compare/FrameMeasures.h"
+#include "compare/SampleKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A frame of one layout filled with a pattern, one sample of which can be changed.
+struct CraftedFrame {
+    FrameLayout layout;
+    std::vector<uint8_t> bytes;
+
+    explicit CraftedFrame(const FrameLayout& l) : layout(l), bytes(l.frameBytes) {
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(i * 7 % 251);
+        if (layout.depth > 8) // keep 16-bit samples within the depth
+            for (size_t i = 1; i < bytes.size(); i += 2)
+                bytes[i] &= static_cast<uint8_t>((1 << (layout.depth - 8)) - 1);
+    }
+    void Set(const SamplePosition& at, int value) {
+        const PlaneLayout& p = layout.planes[at.plane];
+        uint8_t* s = bytes.data() + p.offset + uint64_t(at.y) * uint64_t(p.stride);
+        if (layout.depth > 8) {
+            const auto v = static_cast<uint16_t>(value);
+            std::memcpy(s + 2 * at.x, &v, 2);
+        } else {
+            s[at.x] = static_cast<uint8_t>(value);
+        }
+    }
+    FrameView View() const { return layout.ViewOf(bytes.data()); }
+};
+
+struct ChangeCase {
+    const char* format;
+    int32_t width, height;
+    SamplePosition at;
+    int delta;
+};
+
+// One changed sample: its plane alone differs, by exactly that amount, at exactly that place.
+TEST(FrameMeasures, FindOneChangedSample) {
+    const ChangeCase cases[] = {
+        {"yuv420p", 16, 8, {0, 0, 0}, 1},
+        {"yuv420p", 16, 8, {0, 15, 7}, -3},
+        {"yuv420p", 17, 9, {1, 8, 4}, 5},
+        {"yuv420p", 17, 9, {2, 0, 4}, 100},
+        {"yuv444p", 5, 3, {2, 4, 2}, -1},
+        {"yuv422p", 7, 5, {1, 3, 4}, 2},
+        {"gray", 3, 3, {0, 2, 2}, 7},
+        {"yuv420p10le", 16, 8, {0, 3, 5}, 1},
+        {"yuv420p10le", 17, 9, {2, 8, 4}, -200},
+        {"yuv444p10le", 1, 1, {1, 0, 0}, 9},
+        {"yuv420p16le", 33, 3, {0, 32, 2}, 1000},
+        {"yuv420p", 1, 1, {1, 0, 0}, 1},
+        {"yuv420p", 4001, 2, {0, 4000, 1}, 9},
+        {"yuv444p12le", 2049, 1, {2, 2048, 0}, 3},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.format << " " << c.width << "x" << c.height << " plane " << c.at.plane
+                     << " " << c.at.x << "," << c.at.y);
+        const auto layout = NamedPlanarLayout(c.format, c.width, c.height);
+        ASSERT_TRUE(layout);
+        CraftedFrame a(*layout), b(*layout);
+        const int mid = 1 << (layout->depth - 1);
+        a.Set(c.at, mid);
+        b.Set(c.at, mid + c.delta);
+        const FrameMeasures m = MeasureFrames(a.View(), b.View());
+        ASSERT_TRUE(m.firstDifference);
+        EXPECT_EQ(*m.firstDifference, c.at);
+        EXPECT_EQ(FirstDifference(a.View(), b.View()), c.at);
+        EXPECT_EQ(m.LargestAbs(), static_cast<uint32_t>(std::abs(c.delta)));
+        for (int32_t p = 0; p < m.planeCount; ++p) {
+            if (p != c.at.plane) {
+                EXPECT_TRUE(m.planes[p].Identical());
+                EXPECT_FALSE(m.Psnr(p));
+                continue;
+            }
+            EXPECT_EQ(m.planes[p].squaredSum, uint64_t(c.delta) * uint64_t(c.delta));
+            const double peak = (1 << layout->depth) - 1;
+            const double samples = double(layout->planes[p].width) * layout->planes[p].height;
+            ASSERT_TRUE(m.Psnr(p));
+            EXPECT_NEAR(*m.Psnr(p), 10 * std::log10(peak * peak * samples / (c.delta * c.delta)),
+                        1e-9);
+            // With one plane differing, the weighted average is that plane's PSNR.
+            EXPECT_NEAR(*m.WeightedPsnr(), *m.Psnr(p), 1e-9);
+        }
+        EXPECT_FALSE(MeasureFrames(a.View(), a.View()).firstDifference);
+    }
+}
+
+TEST(FrameMeasures, PlaneSizesFollowFfmpegsRounding) {
+    const auto l = NamedPlanarLayout("yuv420p", 175, 145);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->planes[1].width, 88);
+    EXPECT_EQ(l->planes[1].height, 73);
+    EXPECT_EQ(l->frameBytes, 175u * 145 + 2u * 88 * 73);
+    EXPECT_EQ(NamedPlanarLayout("yuv422p10le", 4, 2)->frameBytes, 2u * (8 + 2 * 4));
+    EXPECT_FALSE(NamedPlanarLayout("nv12", 4, 2));
+    EXPECT_FALSE(NamedPlanarLayout("yuv420p", 0, 2));
+    EXPECT_FALSE(NamedPlanarLayout("yuv444p16le", 65536, 65536)); // beyond one read
+}
+
+// The vector forms against the scalar reference, on lengths around every block boundary.
+TEST(SampleKernels, MatchTheReference) {
+    std::mt19937 random(14);
+    for (int32_t n : {0, 1, 15, 31, 32, 33, 63, 64, 65, 100, 16383, 16384, 16385, 262143, 262144,
+                      262145, 300001}) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> a(size_t(n) + 1), b(size_t(n) + 1);
+        std::vector<uint16_t> a16(size_t(n) + 1), b16(size_t(n) + 1);
+        for (int32_t i = 0; i < n; ++i) {
+            // Mostly the largest differences, to reach the limits of the partial sums.
+            a[i] = (random() & 3) ? 255 : static_cast<uint8_t>(random());
+            b[i] = (random() & 3) ? 0 : static_cast<uint8_t>(random());
+            a16[i] = (random() & 3) ? 65535 : static_cast<uint16_t>(random());
+            b16[i] = static_cast<uint16_t>(random() & 0xff);
+        }
+        RowDifference fast, reference, fast16, reference16;
+        AccumulateRow8(a.data(), b.data(), n, fast);
+        AccumulateRow8Reference(a.data(), b.data(), n, reference);
+        EXPECT_EQ(fast.squaredSum, reference.squaredSum);
+        EXPECT_EQ(fast.largestAbs, reference.largestAbs);
+        AccumulateRow8(b.data(), a.data(), n, fast = {});
+        EXPECT_EQ(fast.squaredSum, reference.squaredSum);
+        AccumulateRow16(a16.data(), b16.data(), n, fast16);
+        AccumulateRow16Reference(a16.data(), b16.data(), n, reference16);
+        EXPECT_EQ(fast16.squaredSum, reference16.squaredSum);
+        EXPECT_EQ(fast16.largestAbs, reference16.largestAbs);
+    }
+}
+
+TEST(SampleKernels, FirstDifferingSample) {
+    std::vector<uint8_t> a(1000, 3), b(1000, 3);
+    EXPECT_EQ(FirstDifferingSample(a.data(), b.data(), 1000, 1), -1);
+    EXPECT_EQ(FirstDifferingSample(a.data(), b.data(), 500, 2), -1);
+    b[777] = 4;
+    EXPECT_EQ(FirstDifferingSample(a.data(), b.data(), 1000, 1), 777);
+    EXPECT_EQ(FirstDifferingSample(a.data(), b.data(), 500, 2), 388); // its high byte
+    EXPECT_EQ(FirstDifferingSample(a.data(), b.data(), 777, 1), -1);
+}
+
+FrameMeasures MeasuresWith(std::array<uint64_t, 3> squaredSums) {
+    FrameMeasures m;
+    m.planeCount = 3;
+    m.depth = 8;
+    for (int p = 0; p < 3; ++p)
+        m.planes[p] = {squaredSums[p], 100, squaredSums[p] ? 1u : 0u};
+    if (squaredSums[0] || squaredSums[1] || squaredSums[2]) m.firstDifference = SamplePosition{};
+    return m;
+}
+
+TEST(FrameMeasures, StatusText) {
+    // 65025 * 100 / sse: sse 100 gives 48.13 dB, 1000 gives 38.13 dB.
+    EXPECT_EQ(PsnrText(MeasuresWith({0, 0, 0})), "identical");
+    EXPECT_EQ(PsnrText(MeasuresWith({100, 100, 1000})), "PSNR 48.13 / 48.13 / 38.13 dB (46.88)");
+    EXPECT_EQ(PsnrText(MeasuresWith({0, 100, 1000})), "PSNR identical / 48.13 / 38.13 dB (43.13)");
+    // The user's locale does not change the decimal point.
+    const char* old = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_EQ(PsnrText(MeasuresWith({100, 100, 100})), "PSNR 48.13 / 48.13 / 48.13 dB (48.13)");
+    if (old) std::setlocale(LC_ALL, "C");
+    char small[10];
+    EXPECT_EQ(FormatPsnrText(MeasuresWith({100, 100, 100}), small, sizeof small), 9u);
+    EXPECT_STREQ(small, "PSNR 48.1");
+}
+
+} // namespace
