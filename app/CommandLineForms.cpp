@@ -22,9 +22,17 @@ bool BeginsWithRate(const std::string& word) {
     return ScanDouble(word.c_str()).has_value();
 }
 
+// The word as the message shows it: a control character inside would break the one line.
+std::string Shown(const std::string& word) {
+    std::string shown = word;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return shown;
+}
+
 StartupCommand Refused(const std::string& word, const std::string& problem, const char* form) {
     StartupCommand command;
-    command.error = "\"" + word + "\" " + problem + ". Expected: " + form + ".";
+    command.error = "\"" + Shown(word) + "\" " + problem + ". Expected: " + form + ".";
     return command;
 }
 

@@ -1,4 +1,6 @@
-// Speed of CVidSeq::Compose in each display mode and chroma format at common frame sizes.
+// Speed of CVidSeq::Compose in each display mode and chroma format at common frame sizes, and of
+// colour composition in every colour conversion beside the built-in one (names ending in the
+// conversion's name), so that their ratios come from one run.
 // Items are display pixels written per composition: W x H, or 2 x W x H side by side in delta.
 #include "engine/VidSeq.h"
 #include "window/MainFrameState.h"
@@ -35,7 +37,7 @@ void FillFrame(uint8_t* frame, int32_t bytes, uint32_t seed) {
     }
 }
 
-void BM_Compose(benchmark::State& state, Mode mode, bool b444, Size size) {
+void BM_Compose(benchmark::State& state, Mode mode, bool b444, Size size, ColourChoice colour) {
     CMainFrameState mainFrame;
     mainFrame.SetDeltaScale(4);
     auto seq = std::make_unique<CVidSeq>();
@@ -47,6 +49,7 @@ void BM_Compose(benchmark::State& state, Mode mode, bool b444, Size size) {
     seq->m_bDelta = mode == Mode::delta;
     seq->m_bShowY = mode != Mode::chromaOnly;
     seq->m_bShowUV = mode != Mode::lumaOnly;
+    seq->m_colour = colour;
     seq->ApplyGeometry();
     FillFrame(seq->m_pFrame.get(), seq->m_nFrameBytes, 1);
     if (seq->m_pDualFrame) FillFrame(seq->m_pDualFrame.get(), seq->m_nFrameBytes, 2);
@@ -68,8 +71,16 @@ void RegisterAll() {
                 const std::string name = std::string("Compose/") + m.name +
                                          (b444 ? "/444/" : "/420/") + std::to_string(s.width) +
                                          "x" + std::to_string(s.height);
-                benchmark::RegisterBenchmark(name.c_str(), BM_Compose, m.mode, b444, s)
+                benchmark::RegisterBenchmark(name.c_str(), BM_Compose, m.mode, b444, s,
+                                             ColourChoice::Builtin)
                     ->Unit(benchmark::kMicrosecond);
+                if (m.mode != Mode::colour) continue;
+                for (const ColourChoiceInfo& c : ColourChoices()) {
+                    if (c.choice == ColourChoice::Builtin) continue;
+                    benchmark::RegisterBenchmark((name + "/" + c.name).c_str(), BM_Compose, m.mode,
+                                                 b444, s, c.choice)
+                        ->Unit(benchmark::kMicrosecond);
+                }
             }
 }
 

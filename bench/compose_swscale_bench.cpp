@@ -2,7 +2,7 @@
 // neighbour, one thread) and with a plain copy of the bytes a composition reads and writes. All
 // run in one process, interleaved at random; the summary at the end gives the ratios of the best
 // repetitions, which are what the figures mean on a shared, noisy machine.
-#include "engine/ColourTables.h"
+#include "colour/ColourConversion.h"
 #include "engine/Compose.h"
 #include "engine/ComposeSimd.h"
 #include "engine/FrameGeometry.h"
@@ -49,16 +49,6 @@ const char* FormatName(bool b444) {
     return b444 ? "444" : "420";
 }
 
-struct Tables {
-    int32_t vToR[256], uToG[256], vToG[256], uToB[256];
-    Tables() {
-        FillContributionTable(vToR, kVtoR);
-        FillContributionTable(uToG, kUtoG);
-        FillContributionTable(vToG, kVtoG);
-        FillContributionTable(uToB, kUtoB);
-    }
-};
-
 // A primary and a dual frame of random samples and a bitmap wide enough for both.
 class Scene {
 public:
@@ -76,7 +66,6 @@ public:
     }
 
     ComposeInput Input(const Mode& mode, bool dual, bool delta) {
-        static const Tables tables;
         const FrameGeometry& g = dual ? m_dual : m_single;
         ComposeInput in;
         in.frame = m_frame.data();
@@ -92,10 +81,7 @@ public:
         in.showUV = mode.showUV;
         in.delta = delta;
         in.shift = 3;
-        in.tabVtoR = tables.vToR;
-        in.tabUtoG = tables.uToG;
-        in.tabVtoG = tables.vToG;
-        in.tabUtoB = tables.uToB;
+        in.colour = &ConversionOf(ColourChoice::Builtin);
         in.bits = m_bits.data();
         in.rowPitch = g.rowPitch;
         in.sizeImage = uint32_t(g.bitmapBytes);

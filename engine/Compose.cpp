@@ -36,7 +36,7 @@ struct FrameRow {
 
 class Composer {
 public:
-    explicit Composer(const ComposeInput& in) : m_in(in) {}
+    explicit Composer(const ComposeInput& in) : m_in(in), m_colour(*in.colour) {}
 
     FrameRow RowOf(const uint8_t* frame, int32_t k) const {
         const int32_t chromaRow = m_in.b444 ? k : k / 2;
@@ -48,7 +48,17 @@ public:
     }
 
     Contribution ContributionOf(uint8_t u, uint8_t v) const {
-        return {m_in.tabVtoR[v], m_in.tabUtoG[u] + m_in.tabVtoG[v], m_in.tabUtoB[u]};
+        const ColourConversion& c = m_colour;
+        return {c.vToR[v], c.uToG[u] + c.vToG[v], c.uToB[u]};
+    }
+
+    int32_t Luma(uint8_t y) const { return m_colour.luma[y]; }
+
+    // A sum of the tables in whole output units.
+    int32_t Whole(int32_t fixed) const { return (fixed + m_colour.round) >> m_colour.fractionBits; }
+
+    void PutSum(uint8_t* pixel, int32_t y, const Contribution& k) const {
+        Put(pixel, Whole(y + k.b), Whole(y + k.g), Whole(y + k.r));
     }
 
     // Calls emit(c, contributions) for every column c, computing the contributions of each chroma
@@ -86,37 +96,40 @@ public:
         const int32_t w = m_in.width;
         if (!m_in.showUV) {
             for (int32_t c = 0; c < w; ++c)
-                std::memset(out + 3 * c, row.y[c], 3);
+                std::memset(out + 3 * c, Limit(Whole(Luma(row.y[c]))), 3);
             return;
         }
         const FrameRow rows[1] = {row};
         if (m_in.showY) {
             ForEachColumn(rows, [&](int32_t c, const Contribution(&k)[1]) {
-                const int32_t y = row.y[c];
-                Put(out + 3 * c, y + k[0].b, y + k[0].g, y + k[0].r);
+                PutSum(out + 3 * c, Luma(row.y[c]), k[0]);
             });
         } else {
-            ForEachColumn(rows, [&](int32_t c, const Contribution(&k)[1]) {
-                Put(out + 3 * c, 128 + k[0].b, 128 + k[0].g, 128 + k[0].r);
-            });
+            // 128 stands in for every Y sample.
+            const int32_t y = Luma(128);
+            ForEachColumn(
+                rows, [&](int32_t c, const Contribution(&k)[1]) { PutSum(out + 3 * c, y, k[0]); });
         }
     }
 
-    // The scaled difference of the primary and the dual picture, around mid-grey.
+    // The scaled difference of the primary and the dual picture, around mid-grey: the difference
+    // of the two colour sums, in whole output units.
     void Delta(uint8_t* out, const FrameRow& p, const FrameRow& d) const {
         const int32_t w = m_in.width;
         const int32_t scale = 1 << m_in.shift;
         if (!m_in.showUV) {
             for (int32_t c = 0; c < w; ++c)
-                std::memset(out + 3 * c, Limit((p.y[c] - d.y[c]) * scale + 128), 3);
+                std::memset(out + 3 * c, Limit(Whole(Luma(p.y[c]) - Luma(d.y[c])) * scale + 128),
+                            3);
             return;
         }
         const FrameRow rows[2] = {p, d};
         const bool withY = m_in.showY;
         ForEachColumn(rows, [&](int32_t c, const Contribution(&k)[2]) {
-            const int32_t dy = withY ? p.y[c] - d.y[c] : 0;
-            Put(out + 3 * c, (dy + k[0].b - k[1].b) * scale + 128,
-                (dy + k[0].g - k[1].g) * scale + 128, (dy + k[0].r - k[1].r) * scale + 128);
+            const int32_t dy = withY ? Luma(p.y[c]) - Luma(d.y[c]) : 0;
+            Put(out + 3 * c, Whole(dy + k[0].b - k[1].b) * scale + 128,
+                Whole(dy + k[0].g - k[1].g) * scale + 128,
+                Whole(dy + k[0].r - k[1].r) * scale + 128);
         });
     }
 
@@ -138,6 +151,7 @@ public:
 
 private:
     const ComposeInput& m_in;
+    const ColourConversion& m_colour;
 };
 
 } // namespace
@@ -167,7 +181,7 @@ void ComposeScalar(const ComposeInput& in) {
 
 void ComposeFrame(const ComposeInput& in) {
     // The vector forms compute the colour tables instead of reading them.
-    if (TablesMatchFormulas(in))
+    if (TablesFollowFormulas(*in.colour))
         FastestCompose()(in);
     else
         ComposeScalar(in);
@@ -221,10 +235,9 @@ void CVidSeq::Compose() {
     in.delta = m_bDelta;
     in.shift = std::clamp<int32_t>(m_pMainFrame ? int32_t(m_pMainFrame->m_nDeltaShift) : 0, 0,
                                    kMaxDeltaShift);
-    in.tabVtoR = m_tabVtoR;
-    in.tabUtoG = m_tabUtoG;
-    in.tabVtoG = m_tabVtoG;
-    in.tabUtoB = m_tabUtoB;
+    const ColourChoice choice = m_colour;
+    const ColourConversion builtin = BuiltinConversion(m_tabVtoR, m_tabUtoG, m_tabVtoG, m_tabUtoB);
+    in.colour = choice == ColourChoice::Builtin ? &builtin : &ConversionOf(choice);
     in.bits = m_pDisplayBits.get();
     in.rowPitch = static_cast<int32_t>(DibRowPitch(m_bih.biWidth));
     in.sizeImage = m_bih.biSizeImage;

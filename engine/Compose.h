@@ -1,6 +1,8 @@
 // Turning raw planar YUV frames into the bottom-up 24-bit display bitmap, in every display mode.
 #pragma once
 
+#include "colour/ColourConversion.h"
+
 #include <cstdint>
 
 struct ComposeInput {
@@ -13,10 +15,7 @@ struct ComposeInput {
     bool showY = true, showUV = true;
     bool delta = false; // the right half shows (left - right) << shift around 128
     int32_t shift = 0;  // 0 to kMaxDeltaShift
-    const int32_t* tabVtoR = nullptr;
-    const int32_t* tabUtoG = nullptr;
-    const int32_t* tabVtoG = nullptr;
-    const int32_t* tabUtoB = nullptr;
+    const ColourConversion* colour = nullptr; // 8-bit tables
     uint8_t* bits = nullptr;
     int32_t rowPitch = 0;
     uint32_t sizeImage = 0;

@@ -42,11 +42,14 @@ struct Avx2 {
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V MulhiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    static V MulhiS16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
     static V Abs16(V a) { return _mm256_abs_epi16(a); }
     static V Sign16(V a, V b) { return _mm256_sign_epi16(a, b); }
     static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
-    static V SrliByte16(V a) { return _mm256_srli_epi16(a, 8); }
+    template <int n> static V Srli16(V a) { return _mm256_srli_epi16(a, n); }
+    template <int n> static V Srai16(V a) { return _mm256_srai_epi16(a, n); }
+    template <int n> static V Slli16(V a) { return _mm256_slli_epi16(a, n); }
     static V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
     static V PackS16(V a, V b) { return _mm256_packs_epi16(a, b); }
     static V Shuffle8(V a, V mask) { return _mm256_shuffle_epi8(a, mask); }

@@ -4,11 +4,13 @@
 // two bitmap rows that share a chroma row are converted together, so that the chroma work is done
 // once for both.
 //
-// A kernel provides, for n a multiple of kBlock (chroma pointers advance n / 2 samples in 4:2:0):
-//   template <Paint, bool k444, int N>
-//   static void Picture(const Band<N>&, uint8_t* const (&out)[N], int32_t n);
-//   template <Paint, bool k444, int N>
-//   static void Delta(const Band<N>& p, const Band<N>& d, int32_t shift,
+// A kernel provides, for n a multiple of kBlock (chroma pointers advance n / 2 samples in 4:2:0),
+// with the conversion's tables computed by the formulas of its form:
+//   template <Paint, ConversionForm, bool k444, int N>
+//   static void Picture(const ColourConversion&, const Band<N>&, uint8_t* const (&out)[N],
+//                       int32_t n);
+//   template <Paint, ConversionForm, bool k444, int N>
+//   static void Delta(const ColourConversion&, const Band<N>& p, const Band<N>& d, int32_t shift,
 //                     uint8_t* const (&out)[N], int32_t n);
 #pragma once
 
@@ -80,37 +82,37 @@ public:
     static_assert(kBlock % 2 == 0, "4:2:0 pairs must not straddle blocks");
 
     explicit RowWalker(const ComposeInput& in)
-        : m_in(in), m_body(in.width - int32_t(TailPixels())),
+        : m_in(in), m_colour(*in.colour), m_body(in.width - int32_t(TailPixels())),
           m_shift(std::clamp<int32_t>(in.shift, 0, kMaxDeltaShift)) {}
 
-    template <Paint P, bool k444> void Run() const {
+    template <Paint P, ConversionForm C, bool k444> void Run() const {
         constexpr int kShared = k444 || P == Paint::Luma ? 1 : 2;
         const ComposeRowRange rows = RowsOf(m_in);
         int32_t k = rows.begin;
         // A band that starts on the second row of a chroma pair converts that row alone.
-        if (kShared == 2 && k % 2 != 0 && k < rows.end) Rows<P, k444, 1>(k++);
+        if (kShared == 2 && k % 2 != 0 && k < rows.end) Rows<P, C, k444, 1>(k++);
         for (; k + kShared <= rows.end; k += kShared)
-            Rows<P, k444, kShared>(k);
+            Rows<P, C, k444, kShared>(k);
         // With an odd height in 4:2:0 the top picture row has a chroma row of its own, and a band
         // may end inside a pair.
-        if (k < rows.end) Rows<P, k444, 1>(k);
+        if (k < rows.end) Rows<P, C, k444, 1>(k);
     }
 
 private:
-    template <Paint P, bool k444, int N> void Rows(int32_t k) const {
+    template <Paint P, ConversionForm C, bool k444, int N> void Rows(int32_t k) const {
         uint8_t* out[N];
         for (int r = 0; r < N; ++r)
             out[r] = m_in.bits + ptrdiff_t(m_in.rowPitch) * (k + r);
         const Band<N> primary = BandOf<k444, N>(m_in.frame, k);
-        Picture<P, k444, N>(primary, out);
+        Picture<P, C, k444, N>(primary, out);
         if (!m_in.dualFrame) return;
         for (int r = 0; r < N; ++r)
             out[r] += 3 * ptrdiff_t(m_in.width);
         const Band<N> dual = BandOf<k444, N>(m_in.dualFrame, k);
         if (m_in.delta)
-            Delta<P, k444, N>(primary, dual, out);
+            Delta<P, C, k444, N>(primary, dual, out);
         else
-            Picture<P, k444, N>(dual, out);
+            Picture<P, C, k444, N>(dual, out);
     }
 
     // Bitmap row k is picture row H - 1 - k; in 4:2:0 bitmap rows 2j and 2j + 1 share a chroma row.
@@ -157,7 +159,8 @@ private:
 
     // In 4:2:0 with an odd width the last column takes the last sample of its chroma row; a
     // chroma row without samples (width 1) is neutral: 128 adds nothing in any table.
-    template <Paint P, bool k444, int N> void FillTail(const Band<N>& band, Tail<N>& tail) const {
+    template <Paint P, ConversionForm C, bool k444, int N>
+    void FillTail(const Band<N>& band, Tail<N>& tail) const {
         const size_t n = TailPixels();
         if (P != Paint::Chroma)
             for (int r = 0; r < N; ++r)
@@ -181,33 +184,50 @@ private:
             std::memcpy(out[r] + 3 * ptrdiff_t(m_body), pixels.bytes[r], 3 * TailPixels());
     }
 
-    template <Paint P, bool k444, int N>
+    template <Paint P, ConversionForm C, bool k444, int N>
     void Picture(const Band<N>& band, uint8_t* const (&out)[N]) const {
-        if (m_body > 0) K::template Picture<P, k444, N>(band, out, m_body);
+        if (m_body > 0) K::template Picture<P, C, k444, N>(m_colour, band, out, m_body);
         if (TailPixels() == 0) return;
         Tail<N> tail;
-        FillTail<P, k444, N>(band, tail);
+        FillTail<P, C, k444, N>(band, tail);
         TailPixelsOut<N> pixels;
-        K::template Picture<P, k444, N>(tail.band(), pixels.out, kBlock);
+        K::template Picture<P, C, k444, N>(m_colour, tail.band(), pixels.out, kBlock);
         CopyTail<N>(pixels, out);
     }
 
-    template <Paint P, bool k444, int N>
+    template <Paint P, ConversionForm C, bool k444, int N>
     void Delta(const Band<N>& primary, const Band<N>& dual, uint8_t* const (&out)[N]) const {
-        if (m_body > 0) K::template Delta<P, k444, N>(primary, dual, m_shift, out, m_body);
+        if (m_body > 0)
+            K::template Delta<P, C, k444, N>(m_colour, primary, dual, m_shift, out, m_body);
         if (TailPixels() == 0) return;
         Tail<N> p, d;
-        FillTail<P, k444, N>(primary, p);
-        FillTail<P, k444, N>(dual, d);
+        FillTail<P, C, k444, N>(primary, p);
+        FillTail<P, C, k444, N>(dual, d);
         TailPixelsOut<N> pixels;
-        K::template Delta<P, k444, N>(p.band(), d.band(), m_shift, pixels.out, kBlock);
+        K::template Delta<P, C, k444, N>(m_colour, p.band(), d.band(), m_shift, pixels.out, kBlock);
         CopyTail<N>(pixels, out);
     }
 
     const ComposeInput& m_in;
+    const ColourConversion& m_colour;
     const int32_t m_body;  // the pixels of a row that whole blocks cover
     const int32_t m_shift; // the kernels' 16-bit arithmetic holds shifts up to kMaxDeltaShift
 };
+
+template <class K, ConversionForm C> void ComposeRowsIn(const ComposeInput& in) {
+    const RowWalker<K> walker(in);
+    // A grey picture in limited range scales Y; Y as stored needs no conversion at all.
+    constexpr ConversionForm kGrey =
+        C == ConversionForm::Limited ? ConversionForm::Limited : ConversionForm::Builtin;
+    if (!in.showUV)
+        walker.template Run<Paint::Luma, kGrey, false>();
+    else if (in.showY)
+        in.b444 ? walker.template Run<Paint::Colour, C, true>()
+                : walker.template Run<Paint::Colour, C, false>();
+    else
+        in.b444 ? walker.template Run<Paint::Chroma, C, true>()
+                : walker.template Run<Paint::Chroma, C, false>();
+}
 
 // A whole composition with kernel K.
 template <class K> void ComposeRows(const ComposeInput& in) {
@@ -215,15 +235,14 @@ template <class K> void ComposeRows(const ComposeInput& in) {
         ClearRows(in);
         return;
     }
-    const RowWalker<K> walker(in);
-    if (!in.showUV)
-        walker.template Run<Paint::Luma, false>();
-    else if (in.showY)
-        in.b444 ? walker.template Run<Paint::Colour, true>()
-                : walker.template Run<Paint::Colour, false>();
-    else
-        in.b444 ? walker.template Run<Paint::Chroma, true>()
-                : walker.template Run<Paint::Chroma, false>();
+    switch (in.colour->form) {
+    case ConversionForm::Builtin:
+        return ComposeRowsIn<K, ConversionForm::Builtin>(in);
+    case ConversionForm::Full:
+        return ComposeRowsIn<K, ConversionForm::Full>(in);
+    case ConversionForm::Limited:
+        return ComposeRowsIn<K, ConversionForm::Limited>(in);
+    }
 }
 
 } // namespace compose

@@ -1,30 +1,6 @@
 #include "engine/ComposeSimd.h"
 
-#include <cstring>
-
 namespace {
-
-// The tables as the colour conversion fills them, evaluated while compiling.
-constexpr ContributionTable TruncatedTable(double coefficient) {
-    ContributionTable t{};
-    for (int32_t i = 0; i < 256; ++i)
-        t[i] = static_cast<int32_t>((i - 128) * coefficient);
-    return t;
-}
-
-constexpr ContributionTable kVtoRTable = TableOf(kVtoRFormula);
-constexpr ContributionTable kUtoGTable = TableOf(kUtoGFormula);
-constexpr ContributionTable kVtoGTable = TableOf(kVtoGFormula);
-constexpr ContributionTable kUtoBTable = TableOf(kUtoBFormula);
-
-static_assert(kVtoRTable == TruncatedTable(kVtoR));
-static_assert(kUtoGTable == TruncatedTable(kUtoG));
-static_assert(kVtoGTable == TruncatedTable(kVtoG));
-static_assert(kUtoBTable == TruncatedTable(kUtoB));
-
-bool Same(const int32_t* table, const ContributionTable& expected) {
-    return table && std::memcmp(table, expected.data(), sizeof expected) == 0;
-}
 
 bool Always() {
     return true;
@@ -50,11 +26,6 @@ constexpr ComposeVariant kVariants[] = {
 };
 
 } // namespace
-
-bool TablesMatchFormulas(const ComposeInput& in) {
-    return Same(in.tabVtoR, kVtoRTable) && Same(in.tabUtoG, kUtoGTable) &&
-           Same(in.tabVtoG, kVtoGTable) && Same(in.tabUtoB, kUtoBTable);
-}
 
 std::span<const ComposeVariant> ComposeVariants() {
     return kVariants;

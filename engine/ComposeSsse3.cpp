@@ -39,11 +39,14 @@ struct Ssse3 {
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V MulhiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V MulhiS16(V a, V b) { return _mm_mulhi_epi16(a, b); }
     static V Abs16(V a) { return _mm_abs_epi16(a); }
     static V Sign16(V a, V b) { return _mm_sign_epi16(a, b); }
     static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V Max16(V a, V b) { return _mm_max_epi16(a, b); }
-    static V SrliByte16(V a) { return _mm_srli_epi16(a, 8); }
+    template <int n> static V Srli16(V a) { return _mm_srli_epi16(a, n); }
+    template <int n> static V Srai16(V a) { return _mm_srai_epi16(a, n); }
+    template <int n> static V Slli16(V a) { return _mm_slli_epi16(a, n); }
     static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
     static V PackS16(V a, V b) { return _mm_packs_epi16(a, b); }
     static V Shuffle8(V a, V mask) { return _mm_shuffle_epi8(a, mask); }

@@ -4,13 +4,18 @@
 // chroma sample lines up with both of its pixels; only the stores put the bytes in row order.
 // Wider vectors work in 128-bit lanes side by side, each lane as one 16-pixel block would.
 //
+// The colour tables are computed, not looked up, by the formulas of the conversion's form
+// (colour/ColourConversion.h). A pixel is the sum of a luminance part and a chroma contribution,
+// which is computed once for the pixels that share a chroma sample; the luminance offset and the
+// rounding ride on the contribution.
+//
 // Include this header only inside the instruction set's target region (engine/TargetRegion.h),
 // after engine/ComposeRows.h, so that every function here is compiled for the instructions it
 // uses. Isa provides, for vectors V of Isa::kBytes bytes:
 //   Load(p), LoadWidened(p) (kBytes / 2 bytes to 16-bit lanes, in lane order), Store(p, v),
 //   StoreParts(out, p0, p1, p2) (three vectors of spread bytes to 3 * kBytes bytes of a row),
-//   Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, Sub16, MulhiU16, Abs16, Sign16, Min16,
-//   Max16, SrliByte16 (each 16-bit lane shifted right by 8), PackUs16, PackS16, Shuffle8 (within
+//   Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, Sub16, MulhiU16, MulhiS16, Abs16,
+//   Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16, PackS16, Shuffle8 (within
 //   each 128-bit lane), and a shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
 #pragma once
 
@@ -45,7 +50,7 @@ template <class Isa> struct VectorKernel {
     };
 
     static Halves Split(V bytes) {
-        return {Isa::And(bytes, Isa::Set16(0xFF)), Isa::SrliByte16(bytes)};
+        return {Isa::And(bytes, Isa::Set16(0xFF)), Isa::template Srli16<8>(bytes)};
     }
 
     static Halves Minus(const Halves& x, const Halves& y) {
@@ -73,6 +78,19 @@ template <class Isa> struct VectorKernel {
                         Isa::Shuffle8(grey, Mask(m[2])));
     }
 
+    // The constants of a conversion, once per call.
+    struct Constants {
+        V vToR, uToG, vToG, uToB; // the contribution factors
+        V round;                  // a half, in fixed point
+        V offsetRound;            // the luminance offset and the half
+        V lumaScale;
+        explicit Constants(const ColourConversion& c)
+            : vToR(Isa::Set16(c.kVtoR)), uToG(Isa::Set16(c.kUtoG)), vToG(Isa::Set16(c.kVtoG)),
+              uToB(Isa::Set16(c.kUtoB)), round(Isa::Set16(int16_t(c.round))),
+              offsetRound(Isa::Set16(int16_t(c.round + c.lumaOffset))),
+              lumaScale(Isa::Set16(c.lumaScale)) {}
+    };
+
     template <const ContributionFormula& F> static V Magnitude(V a) {
         static_assert(F.whole >= 0 && F.whole <= 2);
         V m = Isa::MulhiU16(a, Isa::Set16(static_cast<int16_t>(F.fraction)));
@@ -81,59 +99,153 @@ template <class Isa> struct VectorKernel {
         return m;
     }
 
-    // The table contributions of kBlock / 2 chroma sample pairs, as 16-bit values.
+    // The contributions of kBlock / 2 chroma sample pairs to blue, green and red, as 16-bit
+    // values: whole for the built-in tables, in fixed point for the others.
     struct Contribution {
         V b, g, r;
     };
 
-    static Contribution ContributionOf(V u16, V v16) {
-        static_assert(!kUtoBFormula.negative && !kVtoRFormula.negative);
-        static_assert(kUtoGFormula.negative && kVtoGFormula.negative);
+    template <ConversionForm C>
+    static Contribution ContributionOf(const Constants& k, V u16, V v16) {
         const V du = Isa::Sub16(u16, Isa::Set16(128));
         const V dv = Isa::Sub16(v16, Isa::Set16(128));
-        const V au = Isa::Abs16(du);
-        const V av = Isa::Abs16(dv);
-        const V gu = Isa::Sign16(Magnitude<kUtoGFormula>(au), du);
-        const V gv = Isa::Sign16(Magnitude<kVtoGFormula>(av), dv);
-        return {Isa::Sign16(Magnitude<kUtoBFormula>(au), du),
-                Isa::Sub16(Isa::Zero(), Isa::Add16(gu, gv)),
-                Isa::Sign16(Magnitude<kVtoRFormula>(av), dv)};
+        if constexpr (C == ConversionForm::Builtin) {
+            static_assert(!kUtoBFormula.negative && !kVtoRFormula.negative);
+            static_assert(kUtoGFormula.negative && kVtoGFormula.negative);
+            const V au = Isa::Abs16(du);
+            const V av = Isa::Abs16(dv);
+            const V gu = Isa::Sign16(Magnitude<kUtoGFormula>(au), du);
+            const V gv = Isa::Sign16(Magnitude<kVtoGFormula>(av), dv);
+            return {Isa::Sign16(Magnitude<kUtoBFormula>(au), du),
+                    Isa::Sub16(Isa::Zero(), Isa::Add16(gu, gv)),
+                    Isa::Sign16(Magnitude<kVtoRFormula>(av), dv)};
+        } else {
+            // ((i - 128) * 256 * k) >> 16.
+            const V su = Isa::template Slli16<8>(du);
+            const V sv = Isa::template Slli16<8>(dv);
+            return {Isa::MulhiS16(su, k.uToB),
+                    Isa::Add16(Isa::MulhiS16(su, k.uToG), Isa::MulhiS16(sv, k.vToG)),
+                    Isa::MulhiS16(sv, k.vToR)};
+        }
+    }
+
+    static Contribution Plus(const Contribution& x, V a) {
+        return {Isa::Add16(x.b, a), Isa::Add16(x.g, a), Isa::Add16(x.r, a)};
     }
 
     static Contribution Minus(const Contribution& x, const Contribution& y) {
         return {Isa::Sub16(x.b, y.b), Isa::Sub16(x.g, y.g), Isa::Sub16(x.r, y.r)};
     }
 
+    static V Whole(V fixed) { return Isa::template Srai16<kFractionBits>(fixed); }
+
+    static Contribution Whole(const Contribution& x) {
+        return {Whole(x.b), Whole(x.g), Whole(x.r)};
+    }
+
+    // What a pixel adds to the luminance part of its sample: in full range Y is whole and the
+    // contribution is rounded once for the pixels that share it; in limited range the rounding and
+    // the luminance offset are added once, and the sum is made whole pixel by pixel. `delta`
+    // takes a difference of contributions, in which the offsets cancel.
+    template <ConversionForm C>
+    static Contribution Prepared(const Constants& k, const Contribution& x, bool delta) {
+        static_assert(C != ConversionForm::Builtin, "the built-in contributions are whole");
+        if constexpr (C == ConversionForm::Full)
+            return Whole(Plus(x, k.round));
+        else
+            return Plus(x, delta ? k.round : k.offsetRound);
+    }
+
+    // A channel of a pixel from its luminance part and its prepared contribution.
+    template <ConversionForm C> static V Sum(V luma, V contribution) {
+        const V sum = Isa::Add16(luma, contribution);
+        if constexpr (C == ConversionForm::Limited)
+            return Whole(sum);
+        else
+            return sum;
+    }
+
+    // A difference of luminance parts in whole output units.
+    template <ConversionForm C> static V LumaSum(const Constants& k, V difference) {
+        if constexpr (C == ConversionForm::Limited)
+            return Whole(Isa::Add16(difference, k.round));
+        else
+            return difference;
+    }
+
+    // The luminance parts of the even and the odd pixels of a block: as stored, or scaled in fixed
+    // point for limited range, taken straight from the bytes moved to the top of 16-bit lanes.
+    template <ConversionForm C> static Halves LumaPartsOf(const Constants& k, V bytes) {
+        if constexpr (C == ConversionForm::Limited)
+            return {Isa::MulhiU16(Isa::template Slli16<8>(bytes), k.lumaScale),
+                    Isa::MulhiU16(Isa::And(bytes, Isa::Set16(int16_t(0xFF00))), k.lumaScale)};
+        else
+            return Split(bytes);
+    }
+
+    // The luminance parts of a block; in chrominance only, those of 128 standing in for Y.
+    template <Paint P, ConversionForm C>
+    static Halves LumaAt(const Constants& k, const uint8_t* y) {
+        if constexpr (P == Paint::Chroma) {
+            const V part = LumaPartsOf<C>(k, Isa::Set16(128)).even;
+            return {part, part};
+        } else {
+            return LumaPartsOf<C>(k, Isa::Load(y));
+        }
+    }
+
     // The differences of the primary and the dual luminance; none in chrominance only.
-    template <Paint P> static Halves LumaDifference(const uint8_t* p, const uint8_t* d) {
+    template <Paint P, ConversionForm C>
+    static Halves LumaDifference(const Constants& k, const uint8_t* p, const uint8_t* d) {
         if constexpr (P == Paint::Chroma)
             return {Isa::Zero(), Isa::Zero()};
         else
-            return Minus(Split(Isa::Load(p)), Split(Isa::Load(d)));
+            return Minus(LumaAt<P, C>(k, p), LumaAt<P, C>(k, d));
     }
 
     template <bool k444> using Chroma = BlockChroma<Contribution, k444>;
 
-    template <bool k444> static Chroma<k444> ChromaAt(const Band<1>& band, int32_t c) {
+    // The contributions of a block, as they stand.
+    template <ConversionForm C, bool k444>
+    static Chroma<k444> RawChromaAt(const Constants& k, const Band<1>& band, int32_t c) {
         if constexpr (k444) {
             const Halves hu = Split(Isa::Load(band.u + c));
             const Halves hv = Split(Isa::Load(band.v + c));
-            return {ContributionOf(hu.even, hv.even), ContributionOf(hu.odd, hv.odd)};
+            return {ContributionOf<C>(k, hu.even, hv.even), ContributionOf<C>(k, hu.odd, hv.odd)};
         } else {
-            return {
-                ContributionOf(Isa::LoadWidened(band.u + c / 2), Isa::LoadWidened(band.v + c / 2))};
+            return {ContributionOf<C>(k, Isa::LoadWidened(band.u + c / 2),
+                                      Isa::LoadWidened(band.v + c / 2))};
         }
     }
 
-    // The differences of the primary and the dual contributions.
-    template <bool k444>
-    static Chroma<k444> DeltaChromaAt(const Band<1>& p, const Band<1>& d, int32_t c) {
-        const Chroma<k444> cp = ChromaAt<k444>(p, c);
-        const Chroma<k444> cd = ChromaAt<k444>(d, c);
-        if constexpr (k444)
-            return {Minus(cp.evenPixels, cd.evenPixels), Minus(cp.oddPixels, cd.oddPixels)};
+    template <ConversionForm C, bool k444>
+    static Chroma<k444> ChromaAt(const Constants& k, const Band<1>& band, int32_t c) {
+        const Chroma<k444> raw = RawChromaAt<C, k444>(k, band, c);
+        // The built-in contributions are whole as they stand. (Passing them through Prepared
+        // copies them in a way that made the compiler spill them to memory.)
+        if constexpr (C == ConversionForm::Builtin)
+            return raw;
+        else if constexpr (k444)
+            return {Prepared<C>(k, raw.evenPixels, false), Prepared<C>(k, raw.oddPixels, false)};
         else
+            return {Prepared<C>(k, raw.both, false)};
+    }
+
+    // The differences of the primary and the dual contributions, prepared.
+    template <ConversionForm C, bool k444>
+    static Chroma<k444> DeltaChromaAt(const Constants& k, const Band<1>& p, const Band<1>& d,
+                                      int32_t c) {
+        const Chroma<k444> cp = RawChromaAt<C, k444>(k, p, c);
+        const Chroma<k444> cd = RawChromaAt<C, k444>(k, d, c);
+        if constexpr (C == ConversionForm::Builtin && k444)
+            return {Minus(cp.evenPixels, cd.evenPixels), Minus(cp.oddPixels, cd.oddPixels)};
+        else if constexpr (C == ConversionForm::Builtin)
             return {Minus(cp.both, cd.both)};
+        else if constexpr (k444)
+            return {Prepared<C>(k, Minus(cp.evenPixels, cd.evenPixels), true),
+                    Prepared<C>(k, Minus(cp.oddPixels, cd.oddPixels), true)};
+        else
+            return {Prepared<C>(k, Minus(cp.both, cd.both), true)};
     }
 
     // The chroma planes of a band, which all its rows share.
@@ -153,53 +265,62 @@ template <class Isa> struct VectorKernel {
         return Isa::Xor(Isa::PackS16(even, odd), Isa::Set8(-128));
     }
 
-    template <Paint P> static Halves LumaAt(const uint8_t* y) {
-        if constexpr (P == Paint::Chroma)
-            return {Isa::Set16(128), Isa::Set16(128)};
-        else
-            return Split(Isa::Load(y));
+    // A grey picture: Y as stored, or its luminance in limited range.
+    template <ConversionForm C, int N>
+    static void Grey(const Constants& k, const Band<N>& band, uint8_t* const (&out)[N], int32_t c) {
+        for (int r = 0; r < N; ++r) {
+            if constexpr (C == ConversionForm::Limited) {
+                const Halves y = LumaAt<Paint::Luma, C>(k, band.y[r] + c);
+                StoreGrey(out[r] + 3 * c,
+                          Limited(Sum<C>(y.even, k.offsetRound), Sum<C>(y.odd, k.offsetRound)),
+                          true);
+            } else {
+                StoreGrey(out[r] + 3 * c, Isa::Load(band.y[r] + c), false);
+            }
+        }
     }
 
-    template <Paint P, bool k444, int N>
-    static void Picture(const Band<N>& band, uint8_t* const (&out)[N], int32_t n) {
+    template <Paint P, ConversionForm C, bool k444, int N>
+    static void Picture(const ColourConversion& colour, const Band<N>& band,
+                        uint8_t* const (&out)[N], int32_t n) {
+        const Constants k(colour);
         for (int32_t c = 0; c < n; c += kBlock) {
             if constexpr (P == Paint::Luma) {
-                for (int r = 0; r < N; ++r)
-                    StoreGrey(out[r] + 3 * c, Isa::Load(band.y[r] + c), false);
+                Grey<C, N>(k, band, out, c);
             } else {
-                const Chroma<k444> k = ChromaAt<k444>(ChromaOf(band), c);
+                const Chroma<k444> ch = ChromaAt<C, k444>(k, ChromaOf(band), c);
                 for (int r = 0; r < N; ++r) {
-                    const Halves y = LumaAt<P>(band.y[r] + c);
+                    const Halves y = LumaAt<P, C>(k, band.y[r] + c);
                     StoreBgr(out[r] + 3 * c,
-                             Limited(Isa::Add16(y.even, k.even().b), Isa::Add16(y.odd, k.odd().b)),
-                             Limited(Isa::Add16(y.even, k.even().g), Isa::Add16(y.odd, k.odd().g)),
-                             Limited(Isa::Add16(y.even, k.even().r), Isa::Add16(y.odd, k.odd().r)));
+                             Limited(Sum<C>(y.even, ch.even().b), Sum<C>(y.odd, ch.odd().b)),
+                             Limited(Sum<C>(y.even, ch.even().g), Sum<C>(y.odd, ch.odd().g)),
+                             Limited(Sum<C>(y.even, ch.even().r), Sum<C>(y.odd, ch.odd().r)));
                 }
             }
         }
     }
 
-    template <Paint P, bool k444, int N>
-    static void Delta(const Band<N>& p, const Band<N>& d, int32_t shift, uint8_t* const (&out)[N],
-                      int32_t n) {
+    template <Paint P, ConversionForm C, bool k444, int N>
+    static void Delta(const ColourConversion& colour, const Band<N>& p, const Band<N>& d,
+                      int32_t shift, uint8_t* const (&out)[N], int32_t n) {
+        const Constants k(colour);
         const typename Isa::Count count = Isa::CountOf(shift);
         for (int32_t c = 0; c < n; c += kBlock) {
             if constexpr (P == Paint::Luma) {
                 for (int r = 0; r < N; ++r) {
-                    const Halves dy = LumaDifference<P>(p.y[r] + c, d.y[r] + c);
-                    StoreGrey(out[r] + 3 * c, Scaled(dy.even, dy.odd, count), true);
+                    const Halves dy = LumaDifference<P, C>(k, p.y[r] + c, d.y[r] + c);
+                    StoreGrey(out[r] + 3 * c,
+                              Scaled(LumaSum<C>(k, dy.even), LumaSum<C>(k, dy.odd), count), true);
                 }
             } else {
-                const Chroma<k444> k = DeltaChromaAt<k444>(ChromaOf(p), ChromaOf(d), c);
+                const Chroma<k444> ch = DeltaChromaAt<C, k444>(k, ChromaOf(p), ChromaOf(d), c);
                 for (int r = 0; r < N; ++r) {
-                    const Halves dy = LumaDifference<P>(p.y[r] + c, d.y[r] + c);
-                    StoreBgr(out[r] + 3 * c,
-                             Scaled(Isa::Add16(dy.even, k.even().b), Isa::Add16(dy.odd, k.odd().b),
-                                    count),
-                             Scaled(Isa::Add16(dy.even, k.even().g), Isa::Add16(dy.odd, k.odd().g),
-                                    count),
-                             Scaled(Isa::Add16(dy.even, k.even().r), Isa::Add16(dy.odd, k.odd().r),
-                                    count));
+                    const Halves dy = LumaDifference<P, C>(k, p.y[r] + c, d.y[r] + c);
+                    StoreBgr(
+                        out[r] + 3 * c,
+                        Scaled(Sum<C>(dy.even, ch.even().b), Sum<C>(dy.odd, ch.odd().b), count),
+                        Scaled(Sum<C>(dy.even, ch.even().g), Sum<C>(dy.odd, ch.odd().g), count),
+                        Scaled(Sum<C>(dy.even, ch.even().r), Sum<C>(dy.odd, ch.odd().r), count));
                 }
             }
         }

@@ -1,6 +1,6 @@
 #include "engine/VidSeq.h"
 
-#include "engine/ColourTables.h"
+#include "colour/BuiltinTables.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,6 +3,7 @@
 // and to playback. One instance lives in the document.
 #pragma once
 
+#include "colour/ColourChoice.h"
 #include "engine/FrameGeometry.h"
 #include "platform/CAutoResetEvent.h"
 #include "platform/CFile.h"
@@ -99,6 +100,9 @@ public:
     int32_t m_tabUtoG[256];
     int32_t m_tabVtoG[256];
     int32_t m_tabUtoB[256];
+    // The colour conversion of both pictures; Built-in uses the four tables above. The playback
+    // thread reads it at every composition.
+    Relaxed<ColourChoice> m_colour{ColourChoice::Builtin};
     int32_t m_nGotoFrame = 1;
 
     // Held around the playback thread's read and composition of a frame, and around a

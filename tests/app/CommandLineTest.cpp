@@ -175,6 +175,12 @@ TEST(CommandLine, TheMessagesNameTheWordAndTheForm) {
               "ostrand <width> <height> <framerate> <file1> [<file2>].");
 }
 
+TEST(CommandLine, ARefusedWordIsShownOnOneLine) {
+    const auto none = [](const std::string&) { return false; };
+    const std::string error = ResolveCommandLine(Parse({"a\nb\tc", "144"}), none).error;
+    EXPECT_EQ(error.substr(0, 8), "\"a?b?c\" ");
+}
+
 TEST(CommandLine, SizeWords) {
     const struct {
         const char* word;

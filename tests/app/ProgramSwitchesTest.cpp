@@ -5,12 +5,12 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -76,10 +76,14 @@ TEST_F(ProgramSwitchesTest, HelpPrintsTheUsageAndEndsWithoutAWindow) {
         // Every key of the command table, with the item it works, in a column of its own.
         for (const CommandRow& row : GetCommandTable()) {
             if (row.kind != RowKind::Command || row.key.kind == KeyKind::None) continue;
-            EXPECT_TRUE(Contains(run.out, std::string("\n  ") + row.key.text + " ")) << row.key.text;
+            EXPECT_TRUE(Contains(run.out, std::string("\n  ") + row.key.text + " "))
+                << row.key.text;
         }
-        EXPECT_TRUE(std::regex_search(run.out, std::regex("\n  Space +Play\n"))) << run.out;
-        EXPECT_TRUE(std::regex_search(run.out, std::regex("\n  Ctrl\\+O +Open\n"))) << run.out;
+        // QRegularExpression rather than std::regex, whose inlined code trips GCC 12's
+        // maybe-uninitialized warning under the sanitizers.
+        const QString out = QString::fromStdString(run.out);
+        EXPECT_TRUE(out.contains(QRegularExpression("\n  Space +Play\n"))) << run.out;
+        EXPECT_TRUE(out.contains(QRegularExpression("\n  Ctrl\\+O +Open\n"))) << run.out;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsFile())));
     }
 }

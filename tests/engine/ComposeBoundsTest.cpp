@@ -109,10 +109,7 @@ ComposeInput InputFor(const CVidSeq& s, const uint8_t* frame, const uint8_t* dua
     in.showUV = s.m_bShowUV;
     in.delta = s.m_bDelta;
     in.shift = shift;
-    in.tabVtoR = s.m_tabVtoR;
-    in.tabUtoG = s.m_tabUtoG;
-    in.tabVtoG = s.m_tabVtoG;
-    in.tabUtoB = s.m_tabUtoB;
+    in.colour = &ConversionOf(s.m_colour);
     in.bits = bits;
     in.rowPitch = RowPitch(s);
     in.sizeImage = s.m_bih.biSizeImage;

@@ -1,5 +1,6 @@
 #include "engine/ComposeSimd.h"
-#include "engine/ColourTables.h"
+#include "colour/BuiltinTables.h"
+#include "colour/ColourConversion.h"
 #include "engine/FrameGeometry.h"
 #include "engine/VidSeq.h"
 
@@ -31,14 +32,11 @@ TEST(ContributionFormula, GivesEveryTableEntry) {
 
 TEST(ContributionFormula, MatchesTheSequenceTables) {
     CVidSeq seq;
-    ComposeInput in;
-    in.tabVtoR = seq.m_tabVtoR;
-    in.tabUtoG = seq.m_tabUtoG;
-    in.tabVtoG = seq.m_tabVtoG;
-    in.tabUtoB = seq.m_tabUtoB;
-    EXPECT_TRUE(TablesMatchFormulas(in));
+    const ColourConversion builtin =
+        BuiltinConversion(seq.m_tabVtoR, seq.m_tabUtoG, seq.m_tabVtoG, seq.m_tabUtoB);
+    EXPECT_TRUE(TablesFollowFormulas(builtin));
     seq.m_tabUtoB[3] += 1;
-    EXPECT_FALSE(TablesMatchFormulas(in));
+    EXPECT_FALSE(TablesFollowFormulas(builtin));
 }
 
 struct Size {
@@ -67,6 +65,7 @@ public:
         FillContributionTable(m_tabUtoG, kUtoG);
         FillContributionTable(m_tabVtoG, kVtoG);
         FillContributionTable(m_tabUtoB, kUtoB);
+        m_builtin = BuiltinConversion(m_tabVtoR, m_tabUtoG, m_tabVtoG, m_tabUtoB);
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> byte(0, 255), near(-3, 3), coin(0, 1);
         for (size_t i = 0; i < m_primary.size(); ++i) {
@@ -81,17 +80,16 @@ public:
         m_in.lumaStride = m_geometry.lumaStride;
         m_in.chromaStride = m_geometry.chromaStride;
         m_in.b444 = b444;
-        m_in.tabVtoR = m_tabVtoR;
-        m_in.tabUtoG = m_tabUtoG;
-        m_in.tabVtoG = m_tabVtoG;
-        m_in.tabUtoB = m_tabUtoB;
     }
 
     Frames(const Frames&) = delete; // the input points into this object
     Frames& operator=(const Frames&) = delete;
 
-    ComposeInput Input(const Mode& mode, Layout layout, int32_t shift) const {
+    // The frames through this object's built-in tables, or through a standard conversion.
+    ComposeInput Input(const Mode& mode, Layout layout, int32_t shift,
+                       ColourChoice colour = ColourChoice::Builtin) const {
         ComposeInput in = m_in;
+        in.colour = colour == ColourChoice::Builtin ? &m_builtin : &ConversionOf(colour);
         in.frame = m_primary.data();
         in.dualFrame = layout == Layout::Single ? nullptr : m_dual.data();
         in.showY = mode.showY;
@@ -119,6 +117,7 @@ private:
     FrameGeometry m_geometry;
     std::vector<uint8_t> m_primary, m_dual;
     int32_t m_tabVtoR[256], m_tabUtoG[256], m_tabVtoG[256], m_tabUtoB[256];
+    ColourConversion m_builtin;
     ComposeInput m_in;
 };
 
@@ -149,6 +148,27 @@ std::vector<Layouts> AllLayouts() {
     return all;
 }
 
+// The delta shift is applied alike in every conversion: the standard ones take a few shifts.
+std::vector<Layouts> LayoutsFor(ColourChoice colour) {
+    if (colour == ColourChoice::Builtin) return AllLayouts();
+    return {{Layout::Single, 0},
+            {Layout::Dual, 0},
+            {Layout::Delta, 0},
+            {Layout::Delta, 3},
+            {Layout::Delta, kMaxDeltaShift}};
+}
+
+// Every conversion at small sizes, where the tails of the rows are; at full HD the built-in one and
+// one in limited range.
+std::vector<ColourChoice> ColoursAt(Size size) {
+    if (size.width * size.height > 100000)
+        return {ColourChoice::Builtin, ColourChoice::Bt709Limited};
+    std::vector<ColourChoice> all;
+    for (const ColourChoiceInfo& info : ColourChoices())
+        all.push_back(info.choice);
+    return all;
+}
+
 const char* NameOf(Layout layout) {
     return layout == Layout::Single ? "single" : layout == Layout::Dual ? "dual" : "delta";
 }
@@ -170,14 +190,17 @@ TEST_P(ComposeVariantTest, MatchesScalarByteForByte) {
     if (!variant->supported()) GTEST_SKIP() << "this processor lacks " << variant->name;
     for (bool b444 : {false, true}) {
         const Frames frames(size, b444, uint32_t(size.width * 7919 + size.height + b444));
-        for (const Mode& mode : kModes) {
-            for (const Layouts& l : AllLayouts()) {
-                const ComposeInput in = frames.Input(mode, l.layout, l.shift);
-                SCOPED_TRACE(std::string(b444 ? "4:4:4 " : "4:2:0 ") + mode.name + " " +
-                             NameOf(l.layout) + " shift " + std::to_string(l.shift));
-                const std::vector<uint8_t> expected = Frames::Bitmap(ComposeScalar, in);
-                const std::vector<uint8_t> actual = Frames::Bitmap(variant->compose, in);
-                ASSERT_EQ(FirstDifference(expected, actual, in), "");
+        for (const ColourChoice colour : ColoursAt(size)) {
+            for (const Mode& mode : kModes) {
+                for (const Layouts& l : LayoutsFor(colour)) {
+                    const ComposeInput in = frames.Input(mode, l.layout, l.shift, colour);
+                    SCOPED_TRACE(std::string(InfoOf(colour).name) + (b444 ? " 4:4:4 " : " 4:2:0 ") +
+                                 mode.name + " " + NameOf(l.layout) + " shift " +
+                                 std::to_string(l.shift));
+                    const std::vector<uint8_t> expected = Frames::Bitmap(ComposeScalar, in);
+                    const std::vector<uint8_t> actual = Frames::Bitmap(variant->compose, in);
+                    ASSERT_EQ(FirstDifference(expected, actual, in), "");
+                }
             }
         }
     }
@@ -209,7 +232,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ComposeVariantTest);
 
 // The dispatcher uses the vector forms only for the tables they compute; any other tables are
 // looked up as they stand.
-TEST(ComposeFrame, MatchesScalarWithTheStandardAndWithOtherTables) {
+TEST(ComposeFrame, MatchesScalarWithTheBuiltinAndWithOtherTables) {
     Frames frames({37, 11}, false, 5);
     for (int changed = 0; changed < 2; ++changed) {
         if (changed) frames.TableUtoB()[200] += 40;

@@ -1,8 +1,11 @@
 // Random argument lists through the viewer's command-line parse. The input is split at NUL bytes
 // into the words after the program's name. Whatever the words, the parse counts exactly the words
-// that are not switches and stores each field from the word at its position.
+// that are not switches and stores each field from the word at its position; what start-up makes
+// of them is the described form wherever numbers stand in the numbers' places, and a refused
+// command line uses nothing and says so in one line.
 #include "FuzzCheck.h"
 
+#include "app/CommandLineForms.h"
 #include "app/OstrandCommandLineInfo.h"
 #include "platform/CNumbers.h"
 
@@ -70,5 +73,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file1 = singleFile ? positional[0] : n >= 4 ? positional[3] : std::string();
     FUZZ_CHECK(info.m_strParamFile1 == file1);
     FUZZ_CHECK(info.m_strParamFile2 == (n >= 5 ? positional[4] : std::string()));
+
+    // Names ending in ".yuv" stand for existing files.
+    const auto exists = [](const std::string& name) { return name.ends_with(".yuv"); };
+    const StartupCommand command = ResolveCommandLine(info, exists);
+    FUZZ_CHECK(command.files.size() <= 2);
+    if (!command.error.empty()) {
+        FUZZ_CHECK(!command.hasSize && !command.hasRate && command.files.empty());
+        FUZZ_CHECK(command.error.find('\n') == std::string::npos);
+        FUZZ_CHECK(command.error.find("Expected: ostrand ") != std::string::npos);
+        return 0;
+    }
+    // Numbers in every number's place, and no size word: exactly the described form.
+    int32_t w = 0, h = 0;
+    const auto integer = [&](size_t i) { return ScanInt(positional[i].c_str()).has_value(); };
+    const bool numbers = n >= 2 && integer(0) && integer(1) &&
+                         (n < 3 || ScanDouble(positional[2].c_str()).has_value()) &&
+                         !ParseSizeWord(positional[0], w, h);
+    if (numbers) {
+        FUZZ_CHECK(command.hasSize && command.width == info.m_nParamWidth &&
+                   command.height == info.m_nParamHeight);
+        FUZZ_CHECK(command.hasRate == (n >= 3));
+        if (n >= 3) FUZZ_CHECK(SameDouble(command.rate, info.m_dParamFrameRate));
+        FUZZ_CHECK(command.files.size() == (n >= 5 ? 2u : n >= 4 ? 1u : 0u));
+    }
     return 0;
 }

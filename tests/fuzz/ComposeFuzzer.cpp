@@ -1,11 +1,11 @@
 // Geometry and composition on random frames: random sizes within a bounded pixel count, 4:2:0 and
-// 4:4:4, single, dual and delta pictures, every display mode and delta shift. Frames, bitmap and
-// tables are allocated at exactly the sizes the engine uses, so a read or write outside them stops
-// the run. The fastest composition must match the reference one byte for byte, and CVidSeq,
-// setting the same geometry up itself, must draw the same picture.
+// 4:4:4, single, dual and delta pictures, every display mode, colour conversion and delta shift.
+// Frames and bitmap are allocated at exactly the sizes the engine uses, so a read or write outside
+// them stops the run. The fastest composition must match the reference one byte for byte, and
+// CVidSeq, setting the same geometry up itself, must draw the same picture.
 #include "FuzzCheck.h"
 
-#include "engine/ColourTables.h"
+#include "colour/ColourConversion.h"
 #include "engine/Compose.h"
 #include "engine/FrameGeometry.h"
 #include "engine/VidSeq.h"
@@ -29,6 +29,7 @@ struct Case {
     bool b444 = false, dual = false, delta = false, showY = true, showUV = true;
     int32_t storedShift = 0; // the main frame's m_nDeltaShift, any value
     bool sameFrames = false; // the dual frame is a copy of the primary one
+    ColourChoice colour = ColourChoice::Builtin;
     std::vector<uint8_t> samples;
 };
 
@@ -42,6 +43,8 @@ Case ReadCase(FuzzedDataProvider& in) {
     c.showY = in.ConsumeBool();
     c.showUV = in.ConsumeBool();
     c.sameFrames = in.ConsumeBool();
+    c.colour =
+        ColourChoices()[in.ConsumeIntegralInRange<size_t>(0, ColourChoices().size() - 1)].choice;
     c.storedShift = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(0, kMaxDeltaShift)
                                      : in.ConsumeIntegral<int32_t>();
     c.samples = in.ConsumeRemainingBytes<uint8_t>();
@@ -58,17 +61,6 @@ void FillFrame(uint8_t* frame, int32_t bytes, const std::vector<uint8_t>& sample
         frame[i] = samples.empty() ? static_cast<uint8_t>(i * 37)
                                    : samples[(offset + static_cast<size_t>(i)) % samples.size()];
 }
-
-struct Tables {
-    std::unique_ptr<int32_t[]> vToR{new int32_t[256]}, uToG{new int32_t[256]},
-        vToG{new int32_t[256]}, uToB{new int32_t[256]};
-    Tables() {
-        FillContributionTable(vToR.get(), kVtoR);
-        FillContributionTable(uToG.get(), kUtoG);
-        FillContributionTable(vToG.get(), kVtoG);
-        FillContributionTable(uToB.get(), kUtoB);
-    }
-};
 
 // The pixel bytes of two bitmaps agree; the bytes that pad the rows may differ.
 bool SamePixels(const uint8_t* a, const uint8_t* b, const FrameGeometry& g) {
@@ -92,7 +84,6 @@ bool RightHalfIsGrey(const uint8_t* bits, const FrameGeometry& g) {
 // The reference composition on exactly sized buffers; returns the bitmap.
 std::unique_ptr<uint8_t[]> ComposeDirectly(const Case& c, const FrameGeometry& g,
                                            void (*compose)(const ComposeInput&)) {
-    static const Tables tables;
     auto frame = Exactly(g.frameBytes);
     FillFrame(frame.get(), g.frameBytes, c.samples, 0);
     std::unique_ptr<uint8_t[]> dualFrame;
@@ -117,10 +108,7 @@ std::unique_ptr<uint8_t[]> ComposeDirectly(const Case& c, const FrameGeometry& g
     in.showUV = c.showUV;
     in.delta = c.delta;
     in.shift = std::clamp<int32_t>(c.storedShift, 0, kMaxDeltaShift);
-    in.tabVtoR = tables.vToR.get();
-    in.tabUtoG = tables.uToG.get();
-    in.tabVtoG = tables.vToG.get();
-    in.tabUtoB = tables.uToB.get();
+    in.colour = &ConversionOf(c.colour);
     in.bits = bits.get();
     in.rowPitch = g.rowPitch;
     in.sizeImage = static_cast<uint32_t>(g.bitmapBytes);
@@ -149,6 +137,7 @@ void CheckSequenceState(const Case& c, const FrameGeometry& g, const uint8_t* ex
     seq.m_bDelta = c.delta;
     seq.m_bShowY = c.showY;
     seq.m_bShowUV = c.showUV;
+    seq.m_colour = c.colour;
     seq.Compose();
     FUZZ_CHECK(SamePixels(seq.m_pDisplayBits.get(), expected, g));
 }

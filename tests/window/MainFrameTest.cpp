@@ -146,6 +146,23 @@ TEST_F(MainFrameTest, FrameNumberAndRateFormats) {
     }
 }
 
+// The slider sits in the buttons' row and is no taller than a button: the toolbar keeps the
+// height every window fit counts with.
+TEST_F(MainFrameTest, ThePositionSliderLeavesTheToolbarsHeight) {
+    ASSERT_TRUE(Start());
+    CToolBar& bar = Frame().m_wndToolBar;
+    QAction* slider = bar.GetButtons().back().action;
+    ASSERT_EQ(bar.GetButtons().back().nID, ID_SEQ_POSITION);
+    const int withSlider = bar.sizeHint().height();
+    const int height = bar.height();
+    slider->setVisible(false);
+    EXPECT_EQ(bar.sizeHint().height(), withSlider);
+    slider->setVisible(true);
+    EXPECT_EQ(bar.height(), height);
+    EXPECT_LE(bar.GetButtonWidget(ID_SEQ_POSITION)->height(),
+              bar.GetButtonWidget(ID_SEQ_PLAY)->height());
+}
+
 TEST_F(MainFrameTest, ControlBarsAreFoundByTheirIds) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(Frame().GetControlBar(AFX_IDW_TOOLBAR), &Frame().m_wndToolBar);
