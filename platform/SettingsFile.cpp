@@ -32,16 +32,16 @@ std::string ResolveAgainst(const std::string& link, const std::string& target) {
 }
 
 // The regular file as it is opened: a pipe put in its place since it was looked at cannot block,
-// and what was opened is what was checked.
-SettingsFileVerdict ConfirmOpened(const std::string& path, const struct stat& seen) {
+// and what is then read is a regular file too. (Another viewer may have put a new file in its
+// place meanwhile: the settings are replaced by a rename with every save.)
+SettingsFileVerdict ConfirmOpened(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return errno == ELOOP ? SettingsFileVerdict::notRegular
-                              : SettingsFileVerdict::usable; // unreadable: the read says
+                              : SettingsFileVerdict::usable; // unreadable: the read says so
     struct stat opened {};
     SettingsFileVerdict verdict = SettingsFileVerdict::usable;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != seen.st_ino ||
-        opened.st_dev != seen.st_dev)
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
         verdict = SettingsFileVerdict::notRegular;
     else if (opened.st_size > kSettingsFileSizeLimit)
         verdict = SettingsFileVerdict::tooLarge;
@@ -69,7 +69,7 @@ SettingsFileCheck CheckSettingsFile(const std::string& path, LinkStatFunction li
         }
         if (!S_ISREG(st.st_mode)) return Refused(SettingsFileVerdict::notRegular);
         if (st.st_size > kSettingsFileSizeLimit) return Refused(SettingsFileVerdict::tooLarge);
-        const SettingsFileVerdict opened = ConfirmOpened(current, st);
+        const SettingsFileVerdict opened = ConfirmOpened(current);
         if (opened != SettingsFileVerdict::usable) return Refused(opened);
         return {SettingsFileVerdict::usable, current};
     }
