@@ -16,6 +16,7 @@
 #include "window/OstrandView.h"
 #include "window/PixelReadout.h"
 #include "window/PositionSlider.h"
+#include "window/PsnrPane.h"
 #include "window/StatusPanes.h"
 
 #include <QAction>
@@ -118,7 +119,8 @@ int CMainFrame::OnCreate(CDocument* doc) {
                                        {ID_INDICATOR_FPS, kIndicatorFps},
                                        {ID_SEPARATOR, ""},
                                        {ID_INDICATOR_LENGTH, ""},
-                                       {ID_INDICATOR_PIXEL, kPixelReadoutTemplate}}))
+                                       {ID_INDICATOR_PIXEL, kPixelReadoutTemplate},
+                                       {ID_INDICATOR_PSNR, kPsnrPaneTemplate}}))
         return -1;
     setStatusBar(&m_wndStatusBar);
     m_wndStatusBar.SetPaneStyle(0, SBPS_NOBORDERS);
@@ -126,6 +128,8 @@ int CMainFrame::OnCreate(CDocument* doc) {
     m_wndStatusBar.SetPaneStyle(4, SBPS_NOBORDERS);
     // The pixel pane is laid out for its widest text and empty until the pointer is over a picture.
     m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_PIXEL), "", FALSE);
+    // Likewise the PSNR pane, empty until two pictures are shown.
+    m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_PSNR), "", FALSE);
     SetMessageText(kIdleMessage);
 
     const COstrandApp* app = GetOstrandApp();
