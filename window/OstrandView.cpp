@@ -201,16 +201,18 @@ QColor ContrastingColour(const CVidSeq& seq, int bitmapX, int pictureY) {
 
 } // namespace
 
-const QString& COstrandView::ValueText(int value) {
-    // Each value's text is made once: a zoomed view repaints thousands of them per frame.
+const QStaticText& COstrandView::ValueText(int value) {
+    // Each value's text is laid out once for the font in use: a zoomed view repaints thousands
+    // of them per frame, and laying out a text costs many times drawing one already laid out.
     constexpr int kCached = 1024;
     if (m_valueTexts.empty()) m_valueTexts.resize(2 * kCached);
-    if (value < -kCached || value >= kCached) {
-        m_otherValueText = QString::number(value);
-        return m_otherValueText;
+    const bool cached = value >= -kCached && value < kCached;
+    QStaticText& text = cached ? m_valueTexts[size_t(value + kCached)] : m_otherValueText;
+    if (!cached || text.text().isEmpty()) {
+        text.setText(QString::number(value));
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), m_sampleFont);
     }
-    QString& text = m_valueTexts[size_t(value + kCached)];
-    if (text.isEmpty()) text = QString::number(value);
     return text;
 }
 
@@ -232,6 +234,7 @@ void COstrandView::DrawSampleTexts(const CVidSeq& seq, const PaintInput& in,
                 break;
         }
         m_nSampleFontZoom = zoom;
+        m_valueTexts.clear(); // laid out for the last font
     }
     painter->save();
     painter->setFont(m_sampleFont);
@@ -258,15 +261,21 @@ void COstrandView::DrawSampleTexts(const CVidSeq& seq, const PaintInput& in,
                     s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
                 }
                 painter->setPen(ContrastingColour(seq, bitmapX, y));
+                const auto centred = [&](int value, const QRect& room) {
+                    const QStaticText& text = ValueText(value);
+                    const QSizeF size = text.size();
+                    painter->drawStaticText(QPointF(room.x() + (room.width() - size.width()) / 2,
+                                                    room.y() + (room.height() - size.height()) / 2),
+                                            text);
+                };
                 if (!chroma) {
-                    painter->drawText(cell, Qt::AlignCenter, ValueText(s.y));
+                    centred(s.y, cell);
                     continue;
                 }
                 const int third = zoom / 3;
                 const int values[3] = {s.y, s.u, s.v};
                 for (int line = 0; line < 3; ++line)
-                    painter->drawText(QRect(cell.x(), cell.y() + line * third, zoom, third),
-                                      Qt::AlignCenter, ValueText(values[line]));
+                    centred(values[line], QRect(cell.x(), cell.y() + line * third, zoom, third));
             }
         }
     }

@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QStaticText>
 
 #include <cstdint>
 #include <memory>
@@ -122,7 +123,7 @@ private:
     void ReadOutPixel(std::string& text);
     // From 16x on, each pixel's values over it, in a colour that stands out from it.
     void DrawSampleTexts(const CVidSeq& seq, const PaintInput& in, const PaintBlocks& blocks);
-    const QString& ValueText(int value);
+    const QStaticText& ValueText(int value);
     void SetZoom(ZoomScale scale);
     // The zoom changes to `next` with the picture scrolled to `wanted` as far as the bars allow.
     void ZoomTo(ZoomScale next, ScrollOffsets wanted);
@@ -150,8 +151,8 @@ private:
     ZoomScale m_zoomStep = kActualPixels;
     std::optional<QPoint> m_pointer;           // over the viewport, in its coordinates
     std::string m_pixelText, m_shownPixelText; // the pixel pane's text, new and shown
-    std::vector<QString> m_valueTexts;         // the texts of sample values, made when first drawn
-    QString m_otherValueText;
+    std::vector<QStaticText> m_valueTexts; // the texts of sample values, laid out when first drawn
+    QStaticText m_otherValueText;
     QFont m_sampleFont;
     int m_nSampleFontZoom = 0; // the zoom m_sampleFont was sized for
     CViewScrollBar m_hBar;
