@@ -42,10 +42,22 @@ void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL is
 }
 
 void COstrandCommandLineInfo::ParseSwitch(std::string_view word) {
+    constexpr std::string_view kFormat = "-format=";
     if (word == "-help" || word == "h")
         m_bShowHelp = true;
     else if (word == "-version")
         m_bShowVersion = true;
+    else if (word.starts_with(kFormat))
+        ParseFormat(word.substr(kFormat.size()));
     else
         m_unknownSwitches.push_back("-" + std::string(word));
+}
+
+void COstrandCommandLineInfo::ParseFormat(std::string_view name) {
+    if (const auto layout = LayoutFromName(name)) {
+        m_paramLayout = layout;
+        return;
+    }
+    m_strError = "ostrand: unknown format '" + std::string(name) +
+                 "'. Known formats: " + KnownLayoutNames() + ".";
 }

@@ -19,11 +19,18 @@ QIcon ApplicationIcon() {
     return icon;
 }
 
-// --help and --version answer without a window; other switches are named once as skipped.
-// Returns true when the program has answered and ends here.
-bool AnswerSwitches(int argc, const char* const* argv) {
+// --help and --version answer without a window, as does a switch that cannot be used; other
+// switches are named once as skipped. Returns true when the program has answered and ends here,
+// with `code` its exit status.
+bool AnswerSwitches(int argc, const char* const* argv, int* code) {
     COstrandCommandLineInfo words;
     ParseCommandLine(argc, argv, words);
+    *code = 0;
+    if (!words.m_strError.empty()) {
+        std::fprintf(stderr, "%s\n", words.m_strError.c_str());
+        *code = 2;
+        return true;
+    }
     if (words.m_bShowHelp) {
         const std::string settings = CWinApp::ProfileFileNameFor(kRegistryKey, kAppTitle);
         std::fputs(UsageText(settings).c_str(), stdout);
@@ -41,7 +48,8 @@ bool AnswerSwitches(int argc, const char* const* argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (AnswerSwitches(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
+    if (int code = 0; AnswerSwitches(argc, argv, &code))
+        return std::fflush(stdout) == 0 ? code : 1;
     const double fontScale = TurnOffWindowScaling();
     // The command line is the viewer's alone: Qt gets the program's name only, so none of the
     // user's words is taken for one of Qt's options (-style, -reverse, ...). Qt's own settings

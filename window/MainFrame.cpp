@@ -374,9 +374,8 @@ void CMainFrame::FitFramePane(size_t shownLength) {
 // reached.
 void CMainFrame::FollowPlayback() {
     const int32_t frame = m_nFrameNumber;
-    const COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
-    const bool playing = doc && doc->m_seq.m_bPlaying;
-    if (playing && frame < m_nLastFrameShown && m_pView) m_pView->GetDocument()->NoteEndReached();
+    COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    if (doc && doc->m_seq.m_bPlaying && frame < m_nLastFrameShown) doc->NoteEndReached();
     m_nLastFrameShown = frame;
     if (m_pPositionSlider && m_nSequenceFrames >= 0)
         m_pPositionSlider->ShowPosition(frame, static_cast<int>(m_nSequenceFrames));
