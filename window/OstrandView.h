@@ -154,7 +154,8 @@ private:
     std::vector<QStaticText> m_valueTexts; // the texts of sample values, laid out when first drawn
     QStaticText m_otherValueText;
     QFont m_sampleFont;
-    int m_nSampleFontZoom = 0; // the zoom m_sampleFont was sized for
+    int m_nSampleFontZoom = 0; // the zoom and depth m_sampleFont was sized for
+    int m_nSampleFontDepth = 0;
     CViewScrollBar m_hBar;
     CViewScrollBar m_vBar;
     std::unique_ptr<CSentMessages> m_sentMessages; // messages from the playback thread
