@@ -5,6 +5,7 @@
 namespace {
 
 constexpr int32_t kRememberedWords = 5; // width, height, rate and two files
+constexpr std::string_view kColourSwitch = "-colour=";
 
 } // namespace
 
@@ -46,6 +47,8 @@ void COstrandCommandLineInfo::ParseSwitch(std::string_view word) {
         m_bShowHelp = true;
     else if (word == "-version")
         m_bShowVersion = true;
+    else if (word.starts_with(kColourSwitch))
+        m_strParamColour = std::string(word.substr(kColourSwitch.size()));
     else
         m_unknownSwitches.push_back("-" + std::string(word));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/CCommandLineInfo.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ public:
 
     bool m_bShowHelp = false;    // --help or -h: print the usage and end
     bool m_bShowVersion = false; // --version: print the version and end
+    // --colour=NAME: the colour conversion of this run, as typed; checked by start-up.
+    std::optional<std::string> m_strParamColour;
     // Switches nobody knows, as they were typed ("-x", "--fast"), in order.
     std::vector<std::string> m_unknownSwitches;
 

@@ -65,6 +65,7 @@ BOOL COstrandDoc::OnNewDocument() {
         m_seq.m_nReqHeight = kDefaultHeight;
     }
     m_seq.m_b444 = app->GetProfileInt(section, "enable444", 0) != 0 ? TRUE : FALSE;
+    TakeStartColour(app->m_cmdInfo, section);
     SettleRequestedSize();
     m_seq.m_nWidth = m_seq.m_nReqWidth;
     m_seq.m_nHeight = m_seq.m_nReqHeight;

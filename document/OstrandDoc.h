@@ -91,6 +91,15 @@ public:
     void OnUpdateSize1920x1080(CCmdUI* pCmdUI);
     void OnUpdateSize2560x1600(CCmdUI* pCmdUI);
 
+    // The colour conversion of both pictures: the Colour submenu, the stored choice and the
+    // command line's --colour.
+    void OnViewColour(UINT nID);
+    void OnUpdateViewColour(CCmdUI* pCmdUI);
+    void ChooseColour(ColourChoice choice);
+    // Whether the user has chosen a conversion (stored, on the command line or from the menu); a
+    // file's own range applies only where not.
+    bool m_bColourChosen = false;
+
     // Reconfiguration after a change of frame size, chroma format or dual viewing.
     void ApplyFrameSize();
 
@@ -115,6 +124,7 @@ private:
     void SetUpDisplayForNewDocument();
     StartupCommand ResolveStartupCommand(const COstrandCommandLineInfo& info);
     void OpenCommandLineFiles(const StartupCommand& cmd);
+    void TakeStartColour(const COstrandCommandLineInfo& info, const std::string& section);
     void WriteFrameSize();
 
     // Reads the lengths of the open files, records the sequence's whole frames in the frame

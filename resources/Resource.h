@@ -61,3 +61,12 @@ inline constexpr UINT ID_VIEW_PLANE_U = 33056;
 inline constexpr UINT ID_VIEW_PLANE_V = 33057;
 inline constexpr UINT ID_FILE_SAVEPICTURE = 33058;
 inline constexpr UINT ID_EDIT_COPYPICTURE = 33059;
+
+// Colour conversions: the items of the View menu's Colour submenu, in the order of ColourChoices().
+inline constexpr UINT ID_VIEW_COLOUR_BUILTIN = 33150;
+inline constexpr UINT ID_VIEW_COLOUR_BT601 = 33151;
+inline constexpr UINT ID_VIEW_COLOUR_BT601FULL = 33152;
+inline constexpr UINT ID_VIEW_COLOUR_BT709 = 33153;
+inline constexpr UINT ID_VIEW_COLOUR_BT709FULL = 33154;
+inline constexpr UINT ID_VIEW_COLOUR_BT2020 = 33155;
+inline constexpr UINT ID_VIEW_COLOUR_BT2020FULL = 33156;
