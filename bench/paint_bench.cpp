@@ -8,7 +8,11 @@
 //   rgb32   drawing a top-down 32-bit image already in the backing store's format: the cost of
 //           Qt's copy alone, the floor under any technique that goes through QPainter.
 // redraw/...: the viewer's redraw request (WM_USER to the view), as the playback thread has it
-// done for every frame: the picture repainted at once, the status bar refreshed.
+// done for every frame: the picture repainted at once, the status bar refreshed. From 16x on it
+// includes the values written over every pixel.
+// zoom/...: the zoom steps beside the 2x Zoom, painted by CPainterDC into a 1920x1080 pane: only
+// the visible source rectangle is expanded, so each costs about what the pane costs at 1:1
+// (technique/bands 1:1), whatever the step.
 //
 // Every benchmark reports wall time and the processor time of the whole process (Qt spreads some
 // drawing over threads of its own); the summary gives the best repetition of each and the ratios.
@@ -20,6 +24,7 @@
 #include "platform/PainterDC.h"
 #include "window/MainFrame.h"
 #include "window/OstrandView.h"
+#include "window/PaintBlocks.h"
 
 #include "bench/RunDefaults.h"
 
@@ -110,6 +115,34 @@ void Bands(benchmark::State& state) {
     dc.End();
 }
 
+// A zoom step of the 1920x1080 picture in a 1920x1080 pane, scrolled to the middle where it is
+// larger than the pane.
+void Zoomed(benchmark::State& state) {
+    const Bitmap& bmp = TheBitmap();
+    const ZoomScale s{int32_t(state.range(0)), int32_t(state.range(1))};
+    PaintInput in;
+    in.clientWidth = kWidth + 2 * kMargin;
+    in.clientHeight = kHeight + 2 * kMargin;
+    in.width = kWidth;
+    in.height = kHeight;
+    in.scale = s;
+    if (s.in > 1) {
+        in.scrollX = kWidth / 2;
+        in.scrollY = kHeight / 2;
+    }
+    const PaintBlocks blocks = ComputePaintBlocks(in);
+    const PaintBlock& b = blocks.block[0];
+    QImage target = Target();
+    QPainter painter(&target);
+    CPainterDC dc;
+    dc.Begin(&painter, QPoint(0, 0), target.rect());
+    for (auto _ : state)
+        dc.ZoomDib(bmp.header, bmp.bits.data(), b.xDst, b.yDst, b.xSrc, b.ySrc, b.dxSrc, b.dySrc,
+                   s.in, s.out);
+    dc.End();
+    state.counters["source_px"] = double(b.dxSrc) * b.dySrc;
+}
+
 void Rgb32(benchmark::State& state) {
     QImage source(kWidth, kHeight, QImage::Format_RGB32);
     source.fill(Qt::darkCyan);
@@ -163,9 +196,9 @@ Viewer* g_viewer = nullptr;
 void Redraw(benchmark::State& state) {
     const int zoom = int(state.range(0));
     Viewer& viewer = *g_viewer;
-    viewer.Doc().m_seq.m_bZoom = zoom == 2;
     viewer.ShowPaneOf(kWidth + 2 * kMargin, kHeight + 2 * kMargin);
     COstrandView& view = viewer.View();
+    view.ZoomAround(ZoomScale{zoom, 1}, kWidth / 2, kHeight / 2);
     CRect client;
     view.GetClientRect(&client);
     state.counters["pane_w"] = client.Width();
@@ -175,8 +208,15 @@ void Redraw(benchmark::State& state) {
 }
 
 std::string Name(const char* family, int zoom) {
-    return std::string(family) + "/1920x1080/" + (zoom == 1 ? "1:1" : "2:1");
+    return std::string(family) + "/1920x1080/" + std::to_string(zoom) + ":1";
 }
+
+std::string ZoomName(ZoomScale s) {
+    return "zoom/1920x1080/" + std::to_string(s.in) + ":" + std::to_string(s.out);
+}
+
+constexpr ZoomScale kBenchedSteps[] = {{1, 4}, {1, 2}, {4, 1}, {8, 1}, {64, 1}};
+constexpr int kRedrawZooms[] = {1, 2, 16, 64};
 
 void RegisterAll(bool viewer) {
     for (const int zoom : {1, 2}) {
@@ -191,13 +231,20 @@ void RegisterAll(bool viewer) {
                 ->MeasureProcessCPUTime()
                 ->UseRealTime();
         }
-        if (viewer)
-            benchmark::RegisterBenchmark(Name("redraw", zoom).c_str(), Redraw)
-                ->Arg(zoom)
-                ->Unit(benchmark::kMillisecond)
-                ->MeasureProcessCPUTime()
-                ->UseRealTime();
     }
+    for (const ZoomScale s : kBenchedSteps)
+        benchmark::RegisterBenchmark(ZoomName(s).c_str(), Zoomed)
+            ->Args({s.in, s.out})
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+    if (!viewer) return;
+    for (const int zoom : kRedrawZooms)
+        benchmark::RegisterBenchmark(Name("redraw", zoom).c_str(), Redraw)
+            ->Arg(zoom)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
 }
 
 // Passes every run on to the console and keeps the best wall and processor time of each.
@@ -228,6 +275,22 @@ public:
                             t.wall * 1e3, t.cpu * 1e3, flip > 0 ? t.wall / flip : 0,
                             rgb32 > 0 ? t.wall / rgb32 : 0);
             }
+        }
+        // The zoom steps against the pane painted at 1:1 in the same run.
+        const double plain = Best(Name("technique/bands", 1)).wall;
+        std::printf("\n%-32s %9s %9s %8s\n", "", "wall", "cpu", "/bands 1:1");
+        for (const ZoomScale s : kBenchedSteps) {
+            const Times t = Best(ZoomName(s));
+            if (t.wall <= 0) continue;
+            std::printf("%-32s %9.3f %9.3f %8.2f\n", ZoomName(s).c_str(), t.wall * 1e3,
+                        t.cpu * 1e3, plain > 0 ? t.wall / plain : 0);
+        }
+        const double redraw = Best(Name("redraw", 1)).wall;
+        for (const int zoom : kRedrawZooms) {
+            const Times t = Best(Name("redraw", zoom));
+            if (t.wall <= 0) continue;
+            std::printf("%-32s %9.3f %9.3f %8.2f (/redraw 1:1)\n", Name("redraw", zoom).c_str(),
+                        t.wall * 1e3, t.cpu * 1e3, redraw > 0 ? t.wall / redraw : 0);
         }
     }
 

@@ -183,6 +183,8 @@ PaintInput COstrandView::CurrentPaintInput() const {
     in.scrollX = m_nScrollX;
     in.scrollY = m_nScrollY;
     in.scale = m_zoomStep;
+    in.clientLeft = viewport()->x();
+    in.clientTop = viewport()->y();
     return in;
 }
 
@@ -199,6 +201,19 @@ QColor ContrastingColour(const CVidSeq& seq, int bitmapX, int pictureY) {
 
 } // namespace
 
+const QString& COstrandView::ValueText(int value) {
+    // Each value's text is made once: a zoomed view repaints thousands of them per frame.
+    constexpr int kCached = 1024;
+    if (m_valueTexts.empty()) m_valueTexts.resize(2 * kCached);
+    if (value < -kCached || value >= kCached) {
+        m_otherValueText = QString::number(value);
+        return m_otherValueText;
+    }
+    QString& text = m_valueTexts[size_t(value + kCached)];
+    if (text.isEmpty()) text = QString::number(value);
+    return text;
+}
+
 void COstrandView::DrawSampleTexts(const CVidSeq& seq, const PaintInput& in,
                                    const PaintBlocks& blocks) {
     QPainter* painter = m_dc.Painter();
@@ -213,7 +228,7 @@ void COstrandView::DrawSampleTexts(const CVidSeq& seq, const PaintInput& in,
             m_sampleFont.setPixelSize(size);
             const QFontMetrics metrics(m_sampleFont);
             if (metrics.horizontalAdvance(QStringLiteral("-255")) <= zoom - 2 &&
-                metrics.height() * lines <= zoom)
+                metrics.height() <= zoom / lines)
                 break;
         }
         m_nSampleFontZoom = zoom;
@@ -243,10 +258,15 @@ void COstrandView::DrawSampleTexts(const CVidSeq& seq, const PaintInput& in,
                     s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
                 }
                 painter->setPen(ContrastingColour(seq, bitmapX, y));
-                const QString text = chroma
-                                         ? QStringLiteral("%1\n%2\n%3").arg(s.y).arg(s.u).arg(s.v)
-                                         : QString::number(s.y);
-                painter->drawText(cell, Qt::AlignCenter, text);
+                if (!chroma) {
+                    painter->drawText(cell, Qt::AlignCenter, ValueText(s.y));
+                    continue;
+                }
+                const int third = zoom / 3;
+                const int values[3] = {s.y, s.u, s.v};
+                for (int line = 0; line < 3; ++line)
+                    painter->drawText(QRect(cell.x(), cell.y() + line * third, zoom, third),
+                                      Qt::AlignCenter, ValueText(values[line]));
             }
         }
     }
@@ -268,20 +288,27 @@ void COstrandView::SetPointer(std::optional<QPoint> viewportPoint) {
 }
 
 std::string COstrandView::PixelReadoutText() {
+    std::string text;
+    ReadOutPixel(text);
+    return text;
+}
+
+void COstrandView::ReadOutPixel(std::string& text) {
+    text.clear();
     COstrandDoc* doc = GetDocument();
-    if (!doc || !m_pointer) return {};
+    if (!doc || !m_pointer) return;
     CVidSeq& seq = doc->m_seq;
     const QPoint at = *m_pointer + viewport()->pos();
     const std::optional<FramePoint> point = FramePointAt(CurrentPaintInput(), at.x(), at.y());
-    if (!point) return {};
+    if (!point) return;
     // The playback thread writes the frame buffers under the frame lock.
     std::unique_lock frameLock(seq.m_frameLock, std::defer_lock);
     if (seq.m_bPlaying) frameLock.lock();
     YuvSample left, right;
-    if (!ReadDisplayedSample(seq, false, point->x, point->y, &left)) return {};
-    if (seq.HasDualPicture() && ReadDisplayedSample(seq, true, point->x, point->y, &right))
-        return FormatPixelReadout(point->x, point->y, left, &right);
-    return FormatPixelReadout(point->x, point->y, left);
+    if (!ReadDisplayedSample(seq, false, point->x, point->y, &left)) return;
+    const bool pair =
+        seq.HasDualPicture() && ReadDisplayedSample(seq, true, point->x, point->y, &right);
+    FormatPixelReadout(text, point->x, point->y, left, pair ? &right : nullptr);
 }
 
 void COstrandView::UpdatePixelPane() {
@@ -291,8 +318,12 @@ void COstrandView::UpdatePixelPane() {
     if (!bar) return;
     const int index = bar->CommandToIndex(ID_INDICATOR_PIXEL);
     if (index < 0) return;
-    const std::string text = PixelReadoutText();
-    if (text != bar->GetPaneText(index)) bar->SetPaneText(index, text, TRUE);
+    // The text's room is kept from frame to frame: following playback allocates nothing.
+    ReadOutPixel(m_pixelText);
+    if (m_pixelText != m_shownPixelText) {
+        m_shownPixelText.assign(m_pixelText);
+        bar->SetPaneText(index, m_pixelText, TRUE);
+    }
 }
 
 void COstrandView::mouseMoveEvent(QMouseEvent* event) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class COstrandDoc;
 class CVidSeq;
@@ -118,8 +119,10 @@ private:
     void RefreshStatusBar();
     // The pixel pane follows the pointer and the picture.
     void UpdatePixelPane();
+    void ReadOutPixel(std::string& text);
     // From 16x on, each pixel's values over it, in a colour that stands out from it.
     void DrawSampleTexts(const CVidSeq& seq, const PaintInput& in, const PaintBlocks& blocks);
+    const QString& ValueText(int value);
     void SetZoom(ZoomScale scale);
     // The zoom changes to `next` with the picture scrolled to `wanted` as far as the bars allow.
     void ZoomTo(ZoomScale next, ScrollOffsets wanted);
@@ -145,7 +148,10 @@ private:
     int m_nWheelRemainderY = 0;
     int m_nWheelZoomRemainder = 0; // eighths of a degree the wheel turned with Ctrl held
     ZoomScale m_zoomStep = kActualPixels;
-    std::optional<QPoint> m_pointer; // over the viewport, in its coordinates
+    std::optional<QPoint> m_pointer;           // over the viewport, in its coordinates
+    std::string m_pixelText, m_shownPixelText; // the pixel pane's text, new and shown
+    std::vector<QString> m_valueTexts;         // the texts of sample values, made when first drawn
+    QString m_otherValueText;
     QFont m_sampleFont;
     int m_nSampleFontZoom = 0; // the zoom m_sampleFont was sized for
     CViewScrollBar m_hBar;

@@ -38,13 +38,13 @@ PaintBlocks ComputePaintBlocks(const PaintInput& in) {
     const int64_t bitmapWidth = d * in.width;
 
     // A picture that does not fit with its margins shows as much as the client area holds.
-    const auto visible = [&](int64_t shown, int64_t client, int64_t whole) {
+    const auto visible = [&](int64_t shown, int64_t client, int64_t start, int64_t whole) {
         if (shown + 2 * kPictureMargin <= client) return whole;
         return described ? client / z - kPictureMargin
-                         : PictureLengthCovering(client - kPictureMargin, s);
+                         : PictureLengthCovering(start + client - kPictureMargin, s);
     };
-    int64_t sw = visible(d * ScreenLength(in.width, s), in.clientWidth, bitmapWidth);
-    int64_t sh = visible(ScreenLength(in.height, s), in.clientHeight, in.height);
+    int64_t sw = visible(d * ScreenLength(in.width, s), in.clientWidth, in.clientLeft, bitmapWidth);
+    int64_t sh = visible(ScreenLength(in.height, s), in.clientHeight, in.clientTop, in.height);
     if (in.scrollX + sw > bitmapWidth) sw = bitmapWidth - in.scrollX;
     if (in.scrollY + sh > in.height) sh = in.height - in.scrollY;
 

@@ -21,6 +21,8 @@ struct PaintInput {
     BOOL dualScroll = FALSE;
     int32_t scrollX = 0, scrollY = 0; // the visible part's offset, in bitmap pixels
     ZoomScale scale{};                // the zoom step, while the 2x Zoom is off
+    // Where the client area starts in view-window coordinates (inside the view's border).
+    int32_t clientLeft = 0, clientTop = 0;
 };
 
 // The zoom in force: 2x while the Zoom is on, else the zoom step.
@@ -41,8 +43,8 @@ struct PaintBlocks {
 };
 
 // At 1:1 and in the 2x Zoom the visible source rectangle is the client area divided by the zoom,
-// less the margin. At the other steps it is what reaches into the client area right of the margin:
-// only that part of the picture is ever expanded.
+// less the margin. At the other steps it is what reaches into the client area up to its right and
+// bottom edges: only that part of the picture is ever expanded.
 PaintBlocks ComputePaintBlocks(const PaintInput& in);
 
 // One sample position of the frames: the left (primary) or right (dual) picture, x and y from the

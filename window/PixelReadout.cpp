@@ -1,17 +1,19 @@
 #include "window/PixelReadout.h"
 
-namespace {
+#include <cstdio>
 
-std::string Samples(const YuvSample& s) {
-    return "Y " + std::to_string(s.y) + " U " + std::to_string(s.u) + " V " + std::to_string(s.v);
-}
-
-} // namespace
-
-std::string FormatPixelReadout(int32_t x, int32_t y, const YuvSample& left,
-                               const YuvSample* right) {
-    std::string text = std::to_string(x) + ", " + std::to_string(y) + "  ";
-    if (!right) return text + Samples(left);
-    const YuvSample d{left.y - right->y, left.u - right->u, left.v - right->v};
-    return text + "L " + Samples(left) + " | R " + Samples(*right) + " | d " + Samples(d);
+void FormatPixelReadout(std::string& out, int32_t x, int32_t y, const YuvSample& left,
+                        const YuvSample* right) {
+    // Room for the widest values: 16-bit samples and their differences, ten-digit positions.
+    char text[192];
+    int n = std::snprintf(text, sizeof text, "%d, %d  ", x, y);
+    if (!right) {
+        std::snprintf(text + n, sizeof text - size_t(n), "Y %d U %d V %d", left.y, left.u, left.v);
+    } else {
+        std::snprintf(text + n, sizeof text - size_t(n),
+                      "L Y %d U %d V %d | R Y %d U %d V %d | d Y %d U %d V %d", left.y, left.u,
+                      left.v, right->y, right->u, right->v, left.y - right->y, left.u - right->u,
+                      left.v - right->v);
+    }
+    out.assign(text);
 }

@@ -394,6 +394,17 @@ void Viewer::MovePointer(int globalX, int globalY) {
               0);
 }
 
+void Viewer::Wheel(int globalX, int globalY, int notches, const std::string& modifier) {
+    // X reports a wheel notch as a click of button 4 (away from the user) or 5 (towards).
+    std::vector<std::string> args{"mousemove", "--sync", std::to_string(globalX),
+                                  std::to_string(globalY)};
+    if (!modifier.empty()) args.insert(args.end(), {"keydown", modifier});
+    args.insert(args.end(), {"click", "--repeat", std::to_string(std::abs(notches)), "--delay",
+                             "50", notches > 0 ? "4" : "5"});
+    if (!modifier.empty()) args.insert(args.end(), {"keyup", modifier});
+    EXPECT_EQ(Xdotool(args), 0);
+}
+
 void Viewer::ClickMenu(const std::string& menu, const std::string& item) {
     const ViewerState s =
         WaitFor([&](const ViewerState& s) { return s.Menu(menu) != nullptr; }, "the menu " + menu);

@@ -125,6 +125,9 @@ public:
     // Presses the left button at one point, moves to the other in small steps, and releases it.
     void Drag(int fromX, int fromY, int toX, int toY);
     void MovePointer(int globalX, int globalY);
+    // Turns the wheel `notches` notches away from the user (towards the user when negative) at
+    // the given point, with `modifier` ("ctrl", or empty) held.
+    void Wheel(int globalX, int globalY, int notches, const std::string& modifier = "");
     void ClickMenu(const std::string& menu, const std::string& item);
     void ClickButton(const std::string& text);
 

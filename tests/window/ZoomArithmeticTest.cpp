@@ -116,11 +116,14 @@ TEST(ZoomPaint, OnlyTheVisibleSourceRectangleIsExpanded) {
     dual.dual = TRUE;
     PaintInput dualWide = dual;
     dualWide.dualScroll = FALSE;
+    PaintInput bordered = Pane(300, 200, kEight);
+    bordered.clientLeft = bordered.clientTop = 2; // inside a border of 2: the client ends at 302
     PaintInput zoomWins = Pane(300, 200, kEight);
     zoomWins.zoom = TRUE; // the 2x Zoom takes precedence over a step
     const Case cases[] = {
         // (300 - 5) / 8 = 36.9: 37 columns, the last one partly shown; 195 / 8: 25 rows.
         {"8x", Pane(300, 200, kEight), 1, {5, 5, 296, 200, 0, 0, 37, 25}, {}},
+        {"8x inside a border", bordered, 1, {5, 5, 304, 200, 0, 0, 38, 25}, {}},
         {"8x scrolled", Pane(300, 200, kEight, 100, 50), 1, {5, 5, 296, 200, 100, 50, 37, 25}, {}},
         {"8x at the last column",
          Pane(300, 200, kEight, 340, 280),
@@ -151,7 +154,7 @@ TEST(ZoomPaint, OnlyTheVisibleSourceRectangleIsExpanded) {
         // Never more is expanded than the client area holds, a partly shown pixel aside.
         const ZoomScale s = ScaleOf(c.in);
         for (int i = 0; i < b.count; ++i)
-            EXPECT_LE(b.block[size_t(i)].dxDst, c.in.clientWidth - 5 + s.in);
+            EXPECT_LE(b.block[size_t(i)].dxDst, c.in.clientLeft + c.in.clientWidth - 5 + s.in);
     }
 }
 

@@ -1,0 +1,123 @@
+// Comparing a pair as the user does it in the real window: the pixel pane under the pointer, and
+// Ctrl+wheel zooming in around it with every pixel repeated.
+#include "tests/e2e/ViewerFixture.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace {
+
+constexpr int kLuma = kClipWidth * kClipHeight, kChroma = kLuma / 4;
+
+// The text of the pane that starts with a position, or empty.
+std::string PixelPane(const ViewerState& s) {
+    const auto number = [](const std::string& text, size_t& at) {
+        const size_t start = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+            ++at;
+        return at > start;
+    };
+    for (const std::string& pane : s.panes) {
+        size_t at = 0;
+        if (number(pane, at) && pane.compare(at, 2, ", ") == 0 && number(pane, at += 2) &&
+            pane.compare(at, 2, "  ") == 0)
+            return pane;
+    }
+    return "";
+}
+
+// "Y 1 U 2 V 3" of clip frame 1 at (x, y); the height is even, so two rows share a chroma row.
+std::string Samples(const std::vector<uint8_t>& clip, int x, int y, int* out = nullptr) {
+    const int c = (y / 2) * (kClipWidth / 2) + x / 2;
+    const int v[3] = {clip[size_t(y * kClipWidth + x)], clip[size_t(kLuma + c)],
+                      clip[size_t(kLuma + kChroma + c)]};
+    if (out) std::copy(v, v + 3, out);
+    std::ostringstream text;
+    text << "Y " << v[0] << " U " << v[1] << " V " << v[2];
+    return text.str();
+}
+
+class Comparing : public ViewerWindow {
+protected:
+    // The global point over picture sample (x, y) at 1:1, of the left or the right picture.
+    static void Over(const ViewerState& s, int x, int y, bool right, int* gx, int* gy) {
+        *gx = s.window.x + s.view.x + 5 + x + (right ? kClipWidth : 0);
+        *gy = s.window.y + s.view.y + 5 + y;
+    }
+};
+
+TEST_F(Comparing, ThePixelPaneDescribesTheSamplesOfBothFilesUnderThePointer) {
+    const auto left = WriteClip("a.yuv", 2, 0);
+    const auto right = WriteClip("b.yuv", 2, 3);
+    Viewer viewer(m_server, m_dir, {"176", "144", "25", "a.yuv", "b.yuv"});
+    const ViewerState s = viewer.WaitFor(
+        [](const ViewerState& s) { return s.title == "a.yuv  /  b.yuv"; }, "both clips");
+    EXPECT_EQ(PixelPane(s), "");
+    int l[3], r[3];
+    const std::string lt = Samples(left, 37, 21, l), rt = Samples(right, 37, 21, r);
+    std::ostringstream expected;
+    expected << "37, 21  L " << lt << " | R " << rt << " | d Y " << l[0] - r[0] << " U "
+             << l[1] - r[1] << " V " << l[2] - r[2];
+    for (const bool onRight : {false, true}) {
+        int gx, gy;
+        Over(s, 37, 21, onRight, &gx, &gy);
+        viewer.MovePointer(gx, gy);
+        viewer.WaitFor([&](const ViewerState& now) { return PixelPane(now) == expected.str(); },
+                       "the pane describing 37, 21: " + expected.str());
+        // Off the pictures, the pane is cleared.
+        viewer.MovePointer(s.window.x + s.view.x + 2, s.window.y + s.view.y + 2);
+        viewer.WaitFor([](const ViewerState& now) { return PixelPane(now).empty(); },
+                       "the pane cleared");
+    }
+}
+
+TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
+    const auto clip = WriteClip("clip.yuv", 2, 0);
+    Viewer viewer(m_server, m_dir, {"176", "144", "25", "clip.yuv"});
+    const ViewerState s =
+        viewer.WaitFor([](const ViewerState& s) { return s.title == "clip.yuv"; }, "the clip");
+    viewer.ExpectPicture(Picture(clip, 1), 1, "frame 1");
+    int gx, gy;
+    Over(s, 100, 70, false, &gx, &gy);
+    viewer.MovePointer(gx, gy);
+    viewer.Wheel(gx, gy, 2, "ctrl"); // 1:1 -> 2x -> 4x
+    const std::string under = "100, 70  " + Samples(clip, 100, 70);
+    const ViewerState zoomed =
+        viewer.WaitFor([&](const ViewerState& now) { return PixelPane(now) == under; },
+                       "the sample under the pointer kept there at 4x: " + under);
+    // The window keeps its size.
+    EXPECT_EQ(zoomed.window.width, s.window.width);
+    EXPECT_EQ(zoomed.window.height, s.window.height);
+
+    // Every pixel of the view is its sample repeated 4 by 4: find where the picture starts from
+    // the square under the pointer, then check the whole client area against the engine's picture.
+    const Image expected = Picture(clip, 1);
+    const int zoom = 4;
+    const Image screen = viewer.Screenshot();
+    const int px = gx - zoomed.window.x, py = gy - zoomed.window.y; // pointer, window coordinates
+    // The square of sample (100, 70) contains the pointer; the picture's offset makes its
+    // corner lie on the grid that starts at the margin.
+    const int x0 = zoomed.view.x + 5, y0 = zoomed.view.y + 5;
+    const int ox = 100 - (px - x0) / zoom, oy = 70 - (py - y0) / zoom;
+    ASSERT_GE(ox, 0);
+    ASSERT_GE(oy, 0);
+    const int right = zoomed.viewClient.x + zoomed.viewClient.width;
+    const int bottom = zoomed.viewClient.y + zoomed.viewClient.height;
+    int checked = 0;
+    for (int y = y0; y < bottom; ++y) {
+        for (int x = x0; x < right; ++x) {
+            const int sx = ox + (x - x0) / zoom, sy = oy + (y - y0) / zoom;
+            if (sx >= kClipWidth || sy >= kClipHeight) continue;
+            ASSERT_EQ(screen.At(x, y), expected.At(sx, sy))
+                << "screen " << x << ", " << y << " sample " << sx << ", " << sy;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100 * 100);
+
+    // Ctrl+0 returns to 1:1.
+    viewer.Key("ctrl+0");
+    viewer.ExpectPicture(Picture(clip, 1), 1, "frame 1 at 1:1 again");
+}
+
+} // namespace
