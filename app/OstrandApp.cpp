@@ -7,6 +7,8 @@
 #include "resources/Strings.h"
 #include "window/MainFrame.h"
 
+#include <cstdio>
+
 COstrandApp* GetOstrandApp() {
     return dynamic_cast<COstrandApp*>(AfxGetApp());
 }
@@ -26,6 +28,10 @@ BOOL COstrandApp::InitInstance() {
             return frame;
         }));
     ParseCommandLine(m_cmdInfo);
+    if (!m_cmdInfo.m_strError.empty()) {
+        std::fprintf(stderr, "%s\n", m_cmdInfo.m_strError.c_str());
+        return FALSE;
+    }
     if (!ProcessShellCommand(m_cmdInfo)) return FALSE;
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();

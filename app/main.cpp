@@ -3,7 +3,6 @@
 #include "app/OstrandApp.h"
 #include "app/TestStateReport.h"
 #include "app/Usage.h"
-#include "colour/ColourChoice.h"
 #include "resources/Strings.h"
 
 #include <QApplication>
@@ -20,13 +19,18 @@ QIcon ApplicationIcon() {
     return icon;
 }
 
-// --help and --version answer without a window, and an unknown colour name ends the program
-// with an error; other switches are named once as skipped. Returns true when the program has
-// answered and ends here, with `status` as its exit status.
-bool AnswerSwitches(int argc, const char* const* argv, int& status) {
+// --help and --version answer without a window, as does a switch that cannot be used; other
+// switches are named once as skipped. Returns true when the program has answered and ends here,
+// with `code` its exit status.
+bool AnswerSwitches(int argc, const char* const* argv, int* code) {
     COstrandCommandLineInfo words;
     ParseCommandLine(argc, argv, words);
-    status = 0;
+    *code = 0;
+    if (!words.m_strError.empty()) {
+        std::fprintf(stderr, "%s\n", words.m_strError.c_str());
+        *code = 2;
+        return true;
+    }
     if (words.m_bShowHelp) {
         const std::string settings = CWinApp::ProfileFileNameFor(kRegistryKey, kAppTitle);
         std::fputs(UsageText(settings).c_str(), stdout);
@@ -34,12 +38,6 @@ bool AnswerSwitches(int argc, const char* const* argv, int& status) {
     }
     if (words.m_bShowVersion) {
         std::fputs(VersionText().c_str(), stdout);
-        return true;
-    }
-    if (words.m_strParamColour && !ColourChoiceNamed(*words.m_strParamColour)) {
-        std::fprintf(stderr, "ostrand: unknown colour \"%s\"; the colours are: %s\n",
-                     words.m_strParamColour->c_str(), ColourChoiceNames().c_str());
-        status = 2;
         return true;
     }
     for (const std::string& word : words.m_unknownSwitches)
@@ -50,8 +48,8 @@ bool AnswerSwitches(int argc, const char* const* argv, int& status) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (int status = 0; AnswerSwitches(argc, argv, status))
-        return std::fflush(stdout) == 0 ? status : 1;
+    if (int code = 0; AnswerSwitches(argc, argv, &code))
+        return std::fflush(stdout) == 0 ? code : 1;
     const double fontScale = TurnOffWindowScaling();
     // The command line is the viewer's alone: Qt gets the program's name only, so none of the
     // user's words is taken for one of Qt's options (-style, -reverse, ...). Qt's own settings

@@ -29,8 +29,7 @@ static_assert(ID_VIEW_COLOUR_BT2020FULL - ID_VIEW_COLOUR_BUILTIN + 1 == kColourC
 // choices falls back to Built-in, as no choice at all does. An unknown name on the command line
 // never gets here: start-up ends with an error first.
 void COstrandDoc::TakeStartColour(const COstrandCommandLineInfo& info, const std::string& section) {
-    std::optional<ColourChoice> chosen;
-    if (info.m_strParamColour) chosen = ColourChoiceNamed(*info.m_strParamColour);
+    std::optional<ColourChoice> chosen = info.m_paramColour;
     if (!chosen)
         if (COstrandApp* app = GetOstrandApp())
             chosen = ColourChoiceNamed(app->GetProfileString(section, kColourSetting, ""));

@@ -5,6 +5,7 @@
 #include "dialogs/CCustomsizeDialog.h"
 #include "dialogs/CDeltascaleDialog.h"
 #include "dialogs/CFramerateDialog.h"
+#include "formats/PixelLayout.h"
 #include "platform/CCmdUI.h"
 #include "platform/CNumbers.h"
 #include "resources/Resource.h"
@@ -115,10 +116,43 @@ void COstrandDoc::OnSeqEnable444() {
     // The playback thread's composition reads the chroma format: it ends before the flag moves.
     // The reconfiguration would stop it too, but only after the flag had changed under it.
     StopPlayback();
-    m_seq.m_b444 = Toggled(m_seq.m_b444);
+    // The toggle switches between yuv420p and yuv444p, whatever other layout was in force.
+    m_seq.SetLayout(Toggled(m_seq.m_b444) ? kYuv444p : kYuv420p);
     ApplyFrameSize();
     // A refused geometry leaves the previous chroma format in force: that is what is stored.
     WriteSetting("enable444", m_seq.m_b444 ? 1 : 0);
+    WriteSetting("format", NameOfLayout(m_seq.LayoutInForce()));
+}
+
+void COstrandDoc::OnSeqFormat(UINT nID) {
+    const auto presets = LayoutPresets();
+    if (nID < ID_FORMAT_FIRST || nID - ID_FORMAT_FIRST >= presets.size()) return;
+    StopPlayback();
+    m_seq.SetLayout(presets[nID - ID_FORMAT_FIRST].layout);
+    ApplyFrameSize();
+    WriteLayout();
+}
+
+void COstrandDoc::OnUpdateSeqFormat(CCmdUI* pCmdUI) {
+    const auto presets = LayoutPresets();
+    const UINT index = pCmdUI->m_nID - ID_FORMAT_FIRST;
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(index < presets.size() && presets[index].layout == m_seq.LayoutInForce());
+}
+
+void COstrandDoc::OnSeqSizeFromName() {
+    m_sizeFromName = !m_sizeFromName;
+    WriteSetting("sizefromname", m_sizeFromName ? 1 : 0);
+}
+
+void COstrandDoc::OnUpdateSeqSizeFromName(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_sizeFromName ? 1 : 0);
+}
+
+void COstrandDoc::WriteLayout() {
+    WriteSetting("enable444", m_seq.m_b444 ? 1 : 0);
+    WriteSetting("format", NameOfLayout(m_seq.LayoutInForce()));
 }
 
 // A running playback paces itself by the new rate from its next frame; nothing is redrawn.

@@ -8,21 +8,12 @@
 
 #include <string>
 
-namespace {
-
-// The chroma format the geometry in force was built with, which the requested one may already
-// differ from: a 4:4:4 frame holds three bytes per pixel.
-BOOL GeometryIs444(const CVidSeq& seq) {
-    const int64_t pixels = int64_t{seq.m_nWidth} * seq.m_nHeight;
-    return pixels > 0 && seq.m_nFrameBytes == 3 * pixels ? TRUE : FALSE;
-}
-
-} // namespace
-
 void COstrandDoc::ApplyFrameSize() {
     StopPlayback();
 
-    const BOOL was444 = GeometryIs444(m_seq);
+    // The layout the geometry in force was built with, which the requested one may already
+    // differ from.
+    const PixelLayout previous = m_seq.GeometryLayout();
     try {
         m_seq.ApplyGeometry();
     } catch (const CGeometryException& e) {
@@ -31,7 +22,7 @@ void COstrandDoc::ApplyFrameSize() {
         if (m_seq.m_nWidth > 0 && m_seq.m_nHeight > 0) {
             m_seq.m_nReqWidth = m_seq.m_nWidth;
             m_seq.m_nReqHeight = m_seq.m_nHeight;
-            m_seq.m_b444 = was444;
+            m_seq.SetLayout(previous);
         }
         // A second picture that found no room: reads, playback and composition go on with the
         // one picture the display holds.

@@ -3,6 +3,7 @@
 #include "app/CommandLineForms.h"
 #include "app/OstrandApp.h"
 #include "engine/FrameGeometry.h"
+#include "formats/PixelLayout.h"
 #include "platform/AfxMessageBox.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CNumbers.h"
@@ -64,7 +65,12 @@ BOOL COstrandDoc::OnNewDocument() {
         m_seq.m_nReqWidth = kDefaultWidth;
         m_seq.m_nReqHeight = kDefaultHeight;
     }
-    m_seq.m_b444 = app->GetProfileInt(section, "enable444", 0) != 0 ? TRUE : FALSE;
+    m_seq.SetLayout(StoredLayout());
+    if (const auto& layout = app->m_cmdInfo.m_paramLayout) {
+        m_seq.SetLayout(*layout);
+        WriteLayout();
+    }
+    m_sizeFromName = app->GetProfileInt(section, "sizefromname", 1) != 0;
     TakeStartColour(app->m_cmdInfo, section);
     SettleRequestedSize();
     m_seq.m_nWidth = m_seq.m_nReqWidth;
@@ -104,10 +110,20 @@ BOOL COstrandDoc::OnNewDocument() {
     return TRUE;
 }
 
+// "enable444" decides between yuv444p and the rest; "format" names the layout otherwise. A name
+// the viewer does not know counts as absent.
+PixelLayout COstrandDoc::StoredLayout() const {
+    COstrandApp* app = GetOstrandApp();
+    if (!app) return kYuv420p;
+    if (app->GetProfileInt(app->m_strRegKey, "enable444", 0) != 0) return kYuv444p;
+    const auto stored = LayoutFromName(app->GetProfileString(app->m_strRegKey, "format", ""));
+    return stored && !(*stored == kYuv444p) ? *stored : kYuv420p;
+}
+
 void COstrandDoc::SettleRequestedSize() {
     std::string reason;
-    if (ComputeFrameGeometry(m_seq.m_nReqWidth, m_seq.m_nReqHeight, m_seq.m_b444 != 0, false,
-                             &reason))
+    const PixelLayout layout = m_seq.LayoutInForce();
+    if (ComputeFrameGeometry(m_seq.m_nReqWidth, m_seq.m_nReqHeight, layout, layout, false, &reason))
         return;
     AfxMessageBox(reason + " The viewer uses 352x288 instead.", MB_OK | MB_ICONEXCLAMATION);
     m_seq.m_nReqWidth = kDefaultWidth;

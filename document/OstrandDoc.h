@@ -91,6 +91,12 @@ public:
     void OnUpdateSize1920x1080(CCmdUI* pCmdUI);
     void OnUpdateSize2560x1600(CCmdUI* pCmdUI);
 
+    // Pixel layouts and sizes from file names.
+    void OnSeqFormat(UINT nID);
+    void OnUpdateSeqFormat(CCmdUI* pCmdUI);
+    void OnSeqSizeFromName();
+    void OnUpdateSeqSizeFromName(CCmdUI* pCmdUI);
+
     // The colour conversion of both pictures: the Colour submenu, the stored choice and the
     // command line's --colour.
     void OnViewColour(UINT nID);
@@ -116,8 +122,11 @@ public:
     CMainFrameState* GetFrameState() const { return m_seq.m_pMainFrame; }
 
     CVidSeq m_seq;
+    // Sizes, rates and layouts are taken from the names of opened files ("sizefromname").
+    bool m_sizeFromName = true;
 
 private:
+    PixelLayout StoredLayout() const;
     // The size the engine can hold: a refused size falls back to 352 by 288, with a message.
     void SettleRequestedSize();
     void FitFrameForNewDocument();
@@ -126,6 +135,8 @@ private:
     void OpenCommandLineFiles(const StartupCommand& cmd);
     void TakeStartColour(const COstrandCommandLineInfo& info, const std::string& section);
     void WriteFrameSize();
+    // "format" and "enable444" from the layout in force.
+    void WriteLayout();
 
     // Reads the lengths of the open files, records the sequence's whole frames in the frame
     // state and returns them, capped at the largest frame number. File errors are thrown.

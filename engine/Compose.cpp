@@ -27,7 +27,7 @@ struct Contribution {
 };
 
 // Start of the rows of one frame that bitmap row k shows. The bitmap is bottom-up, so row k is
-// picture row H - 1 - k; in 4:2:0 bitmap rows 2j and 2j + 1 share a chroma row.
+// picture row H - 1 - k; in 4:2:0 picture rows 2j and 2j + 1 share chroma row j.
 struct FrameRow {
     const uint8_t* y;
     const uint8_t* u;
@@ -39,7 +39,7 @@ public:
     explicit Composer(const ComposeInput& in) : m_in(in), m_colour(*in.colour) {}
 
     FrameRow RowOf(const uint8_t* frame, int32_t k) const {
-        const int32_t chromaRow = m_in.b444 ? k : k / 2;
+        const int32_t chromaRow = ChromaRowFromEnd(m_in, k);
         const uint8_t* u = frame + m_in.lumaBytes;
         const uint8_t* v = u + m_in.chromaBytes;
         const ptrdiff_t chromaBack = ptrdiff_t(m_in.chromaStride) * (1 + chromaRow);
@@ -62,8 +62,8 @@ public:
     }
 
     // Calls emit(c, contributions) for every column c, computing the contributions of each chroma
-    // sample once for the columns that share it. In 4:2:0 with an odd width the last column takes
-    // the last sample of its row; a chroma row without samples (width 1) is neutral.
+    // sample once for the columns that share it. In 4:2:0 with an odd width the last column has
+    // the last sample of its row to itself.
     template <int N, typename Emit> void ForEachColumn(const FrameRow (&rows)[N], Emit emit) const {
         Contribution k[N];
         const int32_t w = m_in.width;
@@ -206,13 +206,12 @@ void ComposeFrameInBands(const ComposeInput& in) {
 }
 
 bool CVidSeq::GeometryIsSetUp() const {
-    const int64_t pixels = int64_t(m_nWidth) * m_nHeight;
-    const bool b444 = m_b444;
+    const FrameGeometry& g = m_shown;
     return m_pDisplayBits && m_pFrame && m_nWidth >= 1 && m_bih.biHeight == m_nHeight &&
-           m_bih.biWidth >= m_nWidth && m_nLumaBytes == pixels && m_nLumaStride == m_nWidth &&
-           m_nChromaBytes == (b444 ? pixels : pixels / 4) &&
-           m_nChromaStride == (b444 ? m_nWidth : m_nWidth / 2) &&
-           m_nFrameBytes == (b444 ? 3 * pixels : 3 * pixels / 2);
+           m_bih.biWidth >= m_nWidth && g.width == m_nWidth && g.height == m_nHeight &&
+           m_nLumaBytes == g.lumaBytes && m_nLumaStride == g.lumaStride &&
+           m_nChromaBytes == g.chromaBytes && m_nChromaStride == g.chromaStride &&
+           m_nFrameBytes == g.frameBytes && LayoutInForce() == m_primaryFrames.layout;
 }
 
 void CVidSeq::Compose() {
@@ -229,7 +228,7 @@ void CVidSeq::Compose() {
     in.chromaBytes = m_nChromaBytes;
     in.lumaStride = m_nLumaStride;
     in.chromaStride = m_nChromaStride;
-    in.b444 = m_b444;
+    in.b444 = m_shown.b444;
     in.showY = m_bShowY;
     in.showUV = m_bShowUV;
     in.delta = m_bDelta;

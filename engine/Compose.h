@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The frame in 4:2:0 has chroma planes of ceil(W/2) x ceil(H/2) samples (chromaStride is ceil(W/2),
+// chromaBytes the plane's bytes); in 4:4:4 of W x H.
 struct ComposeInput {
     const uint8_t* frame = nullptr;     // primary frame
     const uint8_t* dualFrame = nullptr; // right-hand frame; null for a single picture
@@ -25,6 +27,13 @@ struct ComposeInput {
     int32_t rowBegin = 0;
     int32_t rowEnd = INT32_MAX;
 };
+
+// The chroma row of bitmap row k, counted upwards from the last row of the plane: picture row
+// H - 1 - k takes chroma row (H - 1 - k) / 2 in 4:2:0, so with an odd height the bottom picture row
+// has a chroma row of its own and the rows above pair up.
+inline int32_t ChromaRowFromEnd(const ComposeInput& in, int32_t k) {
+    return in.b444 ? k : (k + (in.height & 1)) / 2;
+}
 
 // The rows of `in` that a composition writes, clamped to the picture.
 struct ComposeRowRange {

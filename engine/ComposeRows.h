@@ -89,12 +89,14 @@ public:
         constexpr int kShared = k444 || P == Paint::Luma ? 1 : 2;
         const ComposeRowRange rows = RowsOf(m_in);
         int32_t k = rows.begin;
-        // A band that starts on the second row of a chroma pair converts that row alone.
-        if (kShared == 2 && k % 2 != 0 && k < rows.end) Rows<P, C, k444, 1>(k++);
+        // Bitmap rows k and k + 1 share a chroma row when k + H is even (with an odd height the
+        // bottom picture row has one of its own): a band that starts on the second row of a pair
+        // converts that row alone.
+        if (kShared == 2 && (k + (m_in.height & 1)) % 2 != 0 && k < rows.end)
+            Rows<P, C, k444, 1>(k++);
         for (; k + kShared <= rows.end; k += kShared)
             Rows<P, C, k444, kShared>(k);
-        // With an odd height in 4:2:0 the top picture row has a chroma row of its own, and a band
-        // may end inside a pair.
+        // A band may end inside a pair.
         if (k < rows.end) Rows<P, C, k444, 1>(k);
     }
 
@@ -115,9 +117,9 @@ private:
             Picture<P, C, k444, N>(dual, out);
     }
 
-    // Bitmap row k is picture row H - 1 - k; in 4:2:0 bitmap rows 2j and 2j + 1 share a chroma row.
+    // Bitmap row k is picture row H - 1 - k; the rows of a band share one chroma row.
     template <bool k444, int N> Band<N> BandOf(const uint8_t* frame, int32_t k) const {
-        const int32_t chromaRow = k444 ? k : k / 2;
+        const int32_t chromaRow = k444 ? k : ChromaRowFromEnd(m_in, k);
         const uint8_t* u = frame + m_in.lumaBytes;
         const uint8_t* v = u + m_in.chromaBytes;
         const ptrdiff_t chromaBack = ptrdiff_t(m_in.chromaStride) * (1 + chromaRow);
@@ -157,8 +159,8 @@ private:
     // The pixels of a row after the last whole block.
     size_t TailPixels() const { return uint32_t(m_in.width) % kBlock; }
 
-    // In 4:2:0 with an odd width the last column takes the last sample of its chroma row; a
-    // chroma row without samples (width 1) is neutral: 128 adds nothing in any table.
+    // In 4:2:0 with an odd width the last column takes the last sample of its chroma row, which
+    // covers it alone; a chroma row without samples is neutral: 128 adds nothing in any table.
     template <Paint P, ConversionForm C, bool k444, int N>
     void FillTail(const Band<N>& band, Tail<N>& tail) const {
         const size_t n = TailPixels();

@@ -7,7 +7,7 @@
 PlaneLayout PlaneLayoutOf(const CVidSeq& seq) {
     return PlaneLayout{seq.m_nWidth,       seq.m_nHeight,     seq.m_nLumaBytes,
                        seq.m_nChromaBytes, seq.m_nLumaStride, seq.m_nChromaStride,
-                       seq.m_b444 != FALSE};
+                       seq.ShownGeometry().b444};
 }
 
 int64_t LumaRowOffset(const PlaneLayout& layout, int32_t y) {
@@ -15,11 +15,9 @@ int64_t LumaRowOffset(const PlaneLayout& layout, int32_t y) {
 }
 
 int64_t ChromaRowOffset(const PlaneLayout& layout, int32_t y) {
-    // Bitmap row k shows picture row H - 1 - k; in 4:2:0 bitmap rows 2j and 2j + 1 share the
-    // chroma row j places above the end of the plane.
-    const int64_t k = int64_t{layout.height} - 1 - y;
-    const int64_t chromaRow = layout.b444 ? k : k / 2;
-    return int64_t{layout.lumaBytes} + layout.chromaBytes - layout.chromaStride * (1 + chromaRow);
+    // In 4:2:0 picture rows 2j and 2j + 1 share chroma row j.
+    const int64_t chromaRow = layout.b444 ? y : y / 2;
+    return int64_t{layout.lumaBytes} + layout.chromaStride * chromaRow;
 }
 
 int32_t ChromaColumn(const PlaneLayout& layout, int32_t x) {

@@ -1,7 +1,6 @@
-// Where the samples of one picture pixel lie in a raw planar frame, with the chroma sample the
-// composition shows for it: in 4:2:0 two rows and two columns share one, counted from the bottom
-// row up as the bitmap is built, and with an odd width the last column takes the last sample of
-// its chroma row.
+// Where the samples of one picture pixel lie in the shown 8-bit planar frame, with the chroma
+// sample the composition shows for it: in 4:2:0 two rows and two columns share one, and odd sizes
+// have rounded-up chroma planes.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "engine/VidSeq.h"
 
 #include "colour/BuiltinTables.h"
+#include "formats/FrameUnpack.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,9 +30,20 @@ CVidSeq::~CVidSeq() {
     if (m_pDualFile) m_pDualFile->Abort();
 }
 
+void CVidSeq::SetLayout(const PixelLayout& layout) {
+    m_layout = layout;
+    m_b444 = layout == kYuv444p ? TRUE : FALSE;
+}
+
+PixelLayout CVidSeq::LayoutInForce() const {
+    if (m_b444) return kYuv444p;
+    return m_layout == kYuv444p ? kYuv420p : m_layout;
+}
+
 void CVidSeq::ApplyGeometry() {
     std::string reason;
-    const auto g = ComputeFrameGeometry(m_nReqWidth, m_nReqHeight, m_b444, m_bDual, &reason);
+    const auto g = ComputeFrameGeometry(m_nReqWidth, m_nReqHeight, LayoutInForce(),
+                                        DualLayoutInForce(), m_bDual, &reason);
     if (!g) throw CGeometryException(reason);
 
     const int32_t oldWidth = m_nWidth, oldHeight = m_nHeight;
@@ -51,16 +63,41 @@ void CVidSeq::ApplyGeometry() {
     m_nStartOffset = 0;
 }
 
+CVidSeq::FileBuffers CVidSeq::AllocateFileBuffers(const PixelLayout& layout, const FrameGeometry& g,
+                                                const LayoutGeometry& file) {
+    FileBuffers frames;
+    frames.layout = layout;
+    frames.geometry = file;
+    frames.readsAsShown = ReadsAsShown(layout, g.b444);
+    if (!frames.readsAsShown) frames.raw = Allocate(file.frameBytes, g);
+    if (layout.depth > 8) {
+        const int64_t samples = NativeSamples(file);
+        frames.native.reset(new (std::nothrow) uint16_t[static_cast<size_t>(samples)]);
+        if (!frames.native)
+            throw CGeometryException("There is not enough memory for the frame size " +
+                                     std::to_string(g.width) + "x" + std::to_string(g.height) +
+                                     ".");
+    }
+    return frames;
+}
+
 void CVidSeq::SetupDisplay() {
     std::string reason;
-    const auto g = ComputeFrameGeometry(m_nWidth, m_nHeight, m_b444, m_bDual, &reason);
+    const PixelLayout layout = LayoutInForce(), dualLayout = DualLayoutInForce();
+    const auto g = ComputeFrameGeometry(m_nWidth, m_nHeight, layout, dualLayout, m_bDual, &reason);
     if (!g) throw CGeometryException(reason);
 
     // Everything new is allocated before anything old is released, so a refusal changes nothing.
     auto bits = Allocate(g->bitmapBytes, *g);
-    auto frame = Allocate(g->frameBytes, *g);
+    auto frame = Allocate(g->shownBytes, *g);
+    FileBuffers primaryFrames = AllocateFileBuffers(layout, *g, g->layout);
     std::unique_ptr<uint8_t[]> dualFrame;
-    if (m_bDual) dualFrame = Allocate(g->frameBytes, *g);
+    FileBuffers dualFrames;
+    if (m_bDual) {
+        dualFrame = Allocate(g->shownBytes, *g);
+        dualFrames = AllocateFileBuffers(dualLayout, *g,
+                                        *ComputeLayoutGeometry(dualLayout, g->width, g->height));
+    }
 
     m_bih = BITMAPINFOHEADER{};
     m_bih.biSize = 40;
@@ -73,15 +110,24 @@ void CVidSeq::SetupDisplay() {
 
     m_pDisplayBits = std::move(bits);
     m_pFrame = std::move(frame);
+    m_primaryFrames = std::move(primaryFrames);
     if (m_bDual) {
         m_pDualFrame = std::move(dualFrame);
-        m_nDualFrameCapacity = g->frameBytes;
+        m_dualFrames = std::move(dualFrames);
+        m_dualBuiltFor = *g;
     }
+    m_shown = *g;
     m_nFrameBytes = g->frameBytes;
 
     // Until a frame is read the buffers hold a black picture, never stale memory.
-    FillBlack(m_pFrame.get(), 0, g->lumaBytes, g->frameBytes);
-    if (m_bDual) FillBlack(m_pDualFrame.get(), 0, g->lumaBytes, g->frameBytes);
+    FillBlack(m_pFrame.get(), 0, g->lumaBytes, g->shownBytes);
+    if (m_primaryFrames.native)
+        FillNativeBlack(layout, m_primaryFrames.geometry, m_primaryFrames.native.get());
+    if (m_bDual) {
+        FillBlack(m_pDualFrame.get(), 0, g->lumaBytes, g->shownBytes);
+        if (m_dualFrames.native)
+            FillNativeBlack(dualLayout, m_dualFrames.geometry, m_dualFrames.native.get());
+    }
 
     DrawStartupPicture();
 
@@ -121,22 +167,83 @@ void CVidSeq::FillBlack(uint8_t* frame, uint32_t from, int32_t lumaBytes, int32_
     std::memset(frame + chromaFrom, 128, total - chromaFrom);
 }
 
+// A frame that must be unpacked is shown only when it was read whole; otherwise the picture is
+// black.
+uint32_t CVidSeq::ReadInto(CFile* file, FileBuffers& frames, uint8_t* shown) {
+    const uint32_t bytes = static_cast<uint32_t>(frames.geometry.frameBytes);
+    if (frames.readsAsShown) {
+        const uint32_t n = file->Read(shown, bytes);
+        FillBlack(shown, n, m_shown.lumaBytes, static_cast<int32_t>(bytes));
+        return n;
+    }
+    const uint32_t n = file->Read(frames.raw.get(), bytes);
+    if (n < bytes) {
+        FillBlack(shown, 0, m_shown.lumaBytes, m_shown.shownBytes);
+        if (frames.native) FillNativeBlack(frames.layout, frames.geometry, frames.native.get());
+        return n;
+    }
+    UnpackTarget target;
+    target.shown = shown;
+    target.geometry = m_shown.planar;
+    target.native = frames.native.get();
+    UnpackFrame(frames.layout, frames.geometry, frames.raw.get(), target);
+    return n;
+}
+
 uint32_t CVidSeq::ReadFrame() {
     if (!m_pFile || !m_pFrame) return 0;
-    const uint32_t n = m_pFile->Read(m_pFrame.get(), static_cast<uint32_t>(m_nFrameBytes));
-    FillBlack(m_pFrame.get(), n, m_nLumaBytes, m_nFrameBytes);
-    return n;
+    return ReadInto(m_pFile, m_primaryFrames, m_pFrame.get());
 }
 
 uint32_t CVidSeq::ReadDualFrame() {
     // A dual buffer left from an earlier geometry is never read into.
-    if (!m_pDualFile || !m_pDualFrame || m_nDualFrameCapacity != m_nFrameBytes) return 0;
-    const uint32_t n = m_pDualFile->Read(m_pDualFrame.get(), static_cast<uint32_t>(m_nFrameBytes));
-    FillBlack(m_pDualFrame.get(), n, m_nLumaBytes, m_nFrameBytes);
-    return n;
+    if (!m_pDualFile || !m_pDualFrame || !DualBuffersCurrent()) return 0;
+    return ReadInto(m_pDualFile.get(), m_dualFrames, m_pDualFrame.get());
+}
+
+bool CVidSeq::DualBuffersCurrent() const {
+    const FrameGeometry& d = m_dualBuiltFor;
+    return d.width == m_shown.width && d.height == m_shown.height && d.b444 == m_shown.b444 &&
+           d.shownBytes == m_shown.shownBytes;
 }
 
 bool CVidSeq::HasDualPicture() const {
-    return m_bDual && m_pDualFrame && m_nDualFrameCapacity == m_nFrameBytes &&
+    return m_bDual && m_pDualFrame && DualBuffersCurrent() &&
            m_bih.biWidth >= 2 * static_cast<int64_t>(m_nWidth);
+}
+
+FrameSamples CVidSeq::ViewOf(const FileBuffers& frames, const uint8_t* shown) const {
+    FrameSamples view;
+    if (!shown) return view;
+    const FrameGeometry& g = m_shown;
+    view.layout = frames.layout;
+    view.width = g.width;
+    view.height = g.height;
+    view.shownChromaWidth = g.chromaStride;
+    view.shownChromaHeight = g.planar.chromaHeight;
+    view.shown[0] = shown;
+    view.shown[1] = shown + g.lumaBytes;
+    view.shown[2] = shown + g.lumaBytes + g.chromaBytes;
+    view.shownStride[0] = g.lumaStride;
+    view.shownStride[1] = view.shownStride[2] = g.chromaStride;
+    view.chromaWidth = frames.geometry.chromaWidth;
+    view.chromaHeight = frames.geometry.chromaHeight;
+    if (const uint16_t* native = frames.native.get()) {
+        const size_t luma = size_t(g.width) * size_t(g.height);
+        const size_t chroma = size_t(view.chromaWidth) * size_t(view.chromaHeight);
+        view.native[0] = native;
+        view.native[1] = native + luma;
+        view.native[2] = native + luma + chroma;
+        view.nativeStride[0] = g.width;
+        view.nativeStride[1] = view.nativeStride[2] = view.chromaWidth;
+    }
+    return view;
+}
+
+FrameSamples CVidSeq::PrimarySamples() const {
+    return ViewOf(m_primaryFrames, m_pFrame.get());
+}
+
+FrameSamples CVidSeq::DualSamples() const {
+    return HasDualPicture() ? ViewOf(m_dualFrames, m_pDualFrame.get()) : FrameSamples{};
 }

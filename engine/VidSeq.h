@@ -5,6 +5,7 @@
 
 #include "colour/ColourChoice.h"
 #include "engine/FrameGeometry.h"
+#include "formats/PixelLayout.h"
 #include "platform/CAutoResetEvent.h"
 #include "platform/CFile.h"
 #include "platform/CWinThread.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +28,28 @@ class CMainFrameState;
 class CGeometryException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One frame as read, for readers of sample values (the pixel readout, measures, colour
+// conversion). `shown` is the 8-bit planar frame the picture is made of; `native` holds the file's
+// own sample values for layouts deeper than 8 bits, null otherwise. Valid until the next
+// ApplyGeometry or SetupDisplay; the samples change with every read.
+struct FrameSamples {
+    PixelLayout layout; // the file's layout; layout.depth is the depth of the native samples
+    int32_t width = 0, height = 0;
+    // The shown frame: Y rows of `width` bytes, then U and V planes of shownChromaWidth x
+    // shownChromaHeight bytes (4:2:0 rounded up, or 4:4:4). Planes without chroma in the file
+    // hold 128.
+    const uint8_t* shown[3] = {};
+    int32_t shownStride[3] = {};
+    int32_t shownChromaWidth = 0, shownChromaHeight = 0;
+    // The native samples: Y rows of `width` words, then U and V of chromaWidth x chromaHeight
+    // words, limited to the depth's maximum (p010le shifted down). Null for 8-bit layouts.
+    const uint16_t* native[3] = {};
+    int32_t nativeStride[3] = {};              // in samples
+    int32_t chromaWidth = 0, chromaHeight = 0; // the file's chroma plane size; 0 without chroma
+
+    explicit operator bool() const { return shown[0] != nullptr; }
 };
 
 class CVidSeq {
@@ -51,6 +75,26 @@ public:
 
     // Builds the display bitmap from the frame buffers in the current display mode.
     void Compose();
+
+    // The layout of the primary file, with m_b444 kept in step ("Enable 4:4:4" is checked exactly
+    // for yuv444p). Takes effect at the next ApplyGeometry.
+    void SetLayout(const PixelLayout& layout);
+    // The layout ApplyGeometry uses: m_b444 set means yuv444p; cleared, a yuv444p m_layout means
+    // yuv420p.
+    PixelLayout LayoutInForce() const;
+    // The dual file's layout: its own, or the primary's.
+    PixelLayout DualLayoutInForce() const { return m_dualLayout.value_or(LayoutInForce()); }
+
+    // The layout the buffers in force were built for.
+    const PixelLayout& GeometryLayout() const { return m_primaryFrames.layout; }
+    // The geometry of the last SetupDisplay: the shown 8-bit frames (4:2:0 or 4:4:4) and the
+    // primary file's frames.
+    const FrameGeometry& ShownGeometry() const { return m_shown; }
+
+    // The frame on display of each file; empty before a geometry is set up (and, for the dual,
+    // while no dual picture is shown).
+    FrameSamples PrimarySamples() const;
+    FrameSamples DualSamples() const;
 
     // The frame buffers and the bitmap are set up for the current size and format: every plane
     // size and stride agrees with it, so the planes can be walked without reading outside.
@@ -105,6 +149,11 @@ public:
     Relaxed<ColourChoice> m_colour{ColourChoice::Builtin};
     int32_t m_nGotoFrame = 1;
 
+    // The layout of the primary file; see SetLayout.
+    PixelLayout m_layout = kYuv420p;
+    // The dual file's own layout, from its header or its name; empty: the primary's.
+    std::optional<PixelLayout> m_dualLayout;
+
     // Held around the playback thread's read and composition of a frame, and around a
     // composition the user-interface thread runs while playback goes on, so the two never overlap.
     std::mutex m_frameLock;
@@ -114,9 +163,27 @@ public:
     std::string m_strPlaybackError;
 
 private:
+    // One file's frame buffers beside its shown frame.
+    struct FileBuffers {
+        PixelLayout layout;
+        LayoutGeometry geometry;
+        bool readsAsShown = true;           // read straight into the shown frame
+        std::unique_ptr<uint8_t[]> raw;     // the file's frame, when it must be unpacked
+        std::unique_ptr<uint16_t[]> native; // native samples, for layouts deeper than 8 bits
+    };
+    // Everything of one file allocated before anything old is released.
+    static FileBuffers AllocateFileBuffers(const PixelLayout& layout, const FrameGeometry& g,
+                                         const LayoutGeometry& file);
+    uint32_t ReadInto(CFile* file, FileBuffers& frames, uint8_t* shown);
+    FrameSamples ViewOf(const FileBuffers& frames, const uint8_t* shown) const;
+
     void DrawStartupPicture();
     // Black from byte `from` to the end of the frame: Y 0, chroma 128.
     static void FillBlack(uint8_t* frame, uint32_t from, int32_t lumaBytes, int32_t frameBytes);
+    bool DualBuffersCurrent() const; // m_pDualFrame was built for the geometry in force
 
-    int32_t m_nDualFrameCapacity = 0; // bytes of m_pDualFrame, which may predate the geometry
+    FrameGeometry m_shown; // the geometry of the last SetupDisplay
+    FileBuffers m_primaryFrames;
+    FileBuffers m_dualFrames;
+    FrameGeometry m_dualBuiltFor; // the geometry m_pDualFrame was built for, which may be older
 };

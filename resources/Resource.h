@@ -62,6 +62,12 @@ inline constexpr UINT ID_VIEW_PLANE_V = 33057;
 inline constexpr UINT ID_FILE_SAVEPICTURE = 33058;
 inline constexpr UINT ID_EDIT_COPYPICTURE = 33059;
 
+// Pixel layouts and sizes from file names: 33000 to 33049.
+// "Format" submenu: one command per layout preset, in the presets' order.
+inline constexpr UINT ID_FORMAT_FIRST = 33000;
+inline constexpr UINT ID_FORMAT_LAST = 33031; // room for more presets
+inline constexpr UINT ID_SEQ_SIZEFROMNAME = 33040;
+
 // Colour conversions: the items of the View menu's Colour submenu, in the order of ColourChoices().
 inline constexpr UINT ID_VIEW_COLOUR_BUILTIN = 33150;
 inline constexpr UINT ID_VIEW_COLOUR_BT601 = 33151;

@@ -138,20 +138,16 @@ void RenderFrame(const FrameGeometry& g, bool b444, int32_t index, std::vector<u
             }
         }
     if (b444) return;
-    // 4:2:0 chroma rows are laid from the end of each plane, each serving the two picture rows
-    // above the previous one: that is how the viewer reads odd heights and sizes whose plane is
-    // not a whole number of rows. For even sizes it is the usual top-down layout.
+    // 4:2:0: chroma row j serves picture rows 2j and 2j + 1, sample i columns 2i and 2i + 1;
+    // odd sizes have rounded-up planes.
     const int32_t stride = g.chromaStride;
-    for (int32_t r = 0; stride > 0 && int64_t(stride) * r < g.chromaBytes; ++r) {
-        const int64_t start = int64_t(g.chromaBytes) - int64_t(stride) * (1 + r);
-        const int32_t pictureRow = std::max(0, h - 2 - 2 * r);
+    const int32_t rows = stride > 0 ? g.chromaBytes / stride : 0;
+    for (int32_t r = 0; r < rows; ++r)
         for (int32_t j = 0; j < stride; ++j) {
-            if (start + j < 0) continue;
-            const Rgb c = picture.At(2 * j, pictureRow);
-            u[start + j] = UOf(c);
-            v[start + j] = VOf(c);
+            const Rgb c = picture.At(2 * j, 2 * r);
+            u[size_t(r) * size_t(stride) + size_t(j)] = UOf(c);
+            v[size_t(r) * size_t(stride) + size_t(j)] = VOf(c);
         }
-    }
 }
 
 std::optional<int32_t> PositiveNumber(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "app/OstrandApp.h"
 #include "document/OstrandDoc.h"
+#include "formats/PixelLayout.h"
 #include "resources/Resource.h"
 #include "window/MainFrame.h"
 #include "window/OstrandView.h"
@@ -50,6 +51,7 @@ constexpr const char kView[] = "&View";
 constexpr const char kSeq[] = "&Sequence";
 constexpr const char kHelp[] = "&Help";
 constexpr const char kSizes[] = "&Default size";
+constexpr const char kFormats[] = "F&ormat";
 constexpr const char kColour[] = "Colour";
 constexpr const char kPlane[] = "Plane";
 
@@ -97,6 +99,13 @@ constexpr CommandRow RecentFiles() {
                       nullptr,
                       FrameworkWithId<&CWinApp::OnOpenRecentFile>,
                       nullptr};
+}
+
+// One item of the Format submenu: the layout preset `index`, by its name.
+CommandRow FormatRow(int index) {
+    const char* name = LayoutPresets()[size_t(index)].name;
+    return Row(kSeq, kFormats, name, ID_FORMAT_FIRST + UINT(index), kNoKey, 0, name, nullptr,
+               DocWithId<&COstrandDoc::OnSeqFormat>, DocUpdate<&COstrandDoc::OnUpdateSeqFormat>);
 }
 
 // Handlers still null are built with the commands' own work; a row gets its handler (and update
@@ -218,11 +227,33 @@ const CommandRow kCommandTable[] = {
     Separator(kSeq, kSizes),
     Row(kSeq, kSizes, "Custom...", ID_SIZE_CUSTOM, kNoKey, 0, nullptr, nullptr,
         Doc<&COstrandDoc::OnSizeCustom>, nullptr),
+    FormatRow(0),
+    FormatRow(1),
+    FormatRow(2),
+    FormatRow(3),
+    FormatRow(4),
+    FormatRow(5),
+    FormatRow(6),
+    FormatRow(7),
+    FormatRow(8),
+    FormatRow(9),
+    FormatRow(10),
+    FormatRow(11),
+    FormatRow(12),
+    FormatRow(13),
+    FormatRow(14),
+    FormatRow(15),
+    Row(kSeq, nullptr, "Size from File &Name", ID_SEQ_SIZEFROMNAME, kNoKey, 0,
+        "Take the frame size, rate and format from the file name", nullptr,
+        Doc<&COstrandDoc::OnSeqSizeFromName>, DocUpdate<&COstrandDoc::OnUpdateSeqSizeFromName>),
 
     Row(kHelp, nullptr, "&About ostrand...", ID_APP_ABOUT, kNoKey, 0,
         "Display program information, version number and copyright", "About",
         App<&COstrandApp::OnAppAbout>, nullptr),
 };
+
+static_assert(kLayoutPresetCount == 16, "one FormatRow for every preset");
+static_assert(ID_FORMAT_FIRST + kLayoutPresetCount - 1 <= ID_FORMAT_LAST);
 
 } // namespace
 

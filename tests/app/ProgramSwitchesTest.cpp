@@ -106,9 +106,9 @@ TEST_F(ProgramSwitchesTest, AnUnknownColourIsAnErrorListingTheColours) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         const std::string name = words.filter("--colour=").first().mid(9).toStdString();
-        EXPECT_EQ(run.err, "ostrand: unknown colour \"" + name +
-                               "\"; the colours are: builtin, bt601, bt601-full, bt709, "
-                               "bt709-full, bt2020, bt2020-full\n");
+        EXPECT_EQ(run.err, "ostrand: unknown colour '" + name +
+                               "'. Known colours: builtin, bt601, bt601-full, bt709, bt709-full, "
+                               "bt2020, bt2020-full.\n");
         EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsFile())));
     }
 }

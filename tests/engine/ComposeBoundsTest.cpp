@@ -46,7 +46,8 @@ uint8_t Limited(int v) {
 }
 
 // The channel sums (blue, green, red) of one sample position, before limiting, computed from
-// scratch: Y from the row H - 1 - k, chroma from rows laid from the end of each plane.
+// scratch: Y from the row H - 1 - k, chroma in 4:2:0 from row (H - 1 - k) / 2 of planes of
+// ceil(W/2) x ceil(H/2) samples, counted from the top as the file lays them.
 struct Sums {
     int b, g, r;
 };
@@ -59,8 +60,7 @@ Sums SumsAt(const CVidSeq& s, const uint8_t* f, int32_t k, int32_t c) {
         u = f[s.m_nLumaBytes + i];
         v = f[s.m_nLumaBytes + s.m_nChromaBytes + i];
     } else if (s.m_nChromaStride > 0) {
-        const int32_t j = std::min(c / 2, s.m_nChromaStride - 1);
-        const int32_t i = s.m_nChromaBytes - s.m_nChromaStride * (1 + k / 2) + j;
+        const int32_t i = s.m_nChromaStride * ((s.m_nHeight - 1 - k) / 2) + c / 2;
         u = f[s.m_nLumaBytes + i];
         v = f[s.m_nLumaBytes + s.m_nChromaBytes + i];
     }

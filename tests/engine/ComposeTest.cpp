@@ -244,16 +244,16 @@ int BlueOf(const CVidSeq& seq, uint8_t u) {
     return std::clamp(128 + seq.m_tabUtoB[u], 0, 255);
 }
 
-// 7 x 4 in 4:2:0: chroma rows of 3 samples laid from the end of the 7-byte plane. The rightmost
-// column takes the last sample of its row.
-TEST_F(ComposeTest, OddWidthRightmostColumnUsesTheLastChromaSample) {
-    const int kIndex[2][7] = {{4, 4, 5, 5, 6, 6, 6}, {1, 1, 2, 2, 3, 3, 3}};
+// 7 x 4 in 4:2:0 has chroma rows of 4 samples: the rightmost column has a sample of its own.
+TEST_F(ComposeTest, OddWidthRightmostColumnHasItsOwnChromaSample) {
+    const int kIndex[2][7] = {{4, 4, 5, 5, 6, 6, 7}, {0, 0, 1, 1, 2, 2, 3}};
     Apply(7, 4, false);
-    ASSERT_EQ(seq.m_nChromaBytes, 7);
-    ASSERT_EQ(seq.m_nChromaStride, 3);
-    for (int i = 0; i < 7; ++i)
+    ASSERT_EQ(seq.m_nChromaBytes, 8);
+    ASSERT_EQ(seq.m_nChromaStride, 4);
+    ASSERT_EQ(seq.m_nFrameBytes, 28 + 16);
+    for (int i = 0; i < 8; ++i)
         UPlane(seq, Frame())[i] = uint8_t(100 + 10 * i);
-    std::memset(VPlane(seq, Frame()), 128, 7);
+    std::memset(VPlane(seq, Frame()), 128, 8);
     SetMode(seq, Mode::chromaOnly);
     seq.Compose();
     for (int32_t k = 0; k < 4; ++k)
@@ -262,49 +262,37 @@ TEST_F(ComposeTest, OddWidthRightmostColumnUsesTheLastChromaSample) {
                 << k << " " << x;
 }
 
-// Width 1 in 4:2:0 has chroma rows of no samples: the chroma is neutral whatever the bytes hold.
-TEST_F(ComposeTest, WidthOneShowsNeutralChroma) {
-    struct Case {
-        Mode mode;
-        bool dual;
-        Pixel left, right;
-    };
-    const Case cases[] = {
-        {Mode::colour, false, {77, 77, 77}, {}},
-        {Mode::chromaOnly, false, {128, 128, 128}, {}},
-        {Mode::colour, true, {77, 77, 77}, {158, 158, 158}}, // delta (77 - 62) * 2 + 128
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << NameOf(c.mode) << (c.dual ? " delta" : ""));
-        Apply(1, 4, false, c.dual);
-        seq.m_bDelta = c.dual;
-        mainFrame.SetDeltaScale(2);
-        std::memset(Frame(), 77, 4);
-        std::memset(Frame() + 4, 0, size_t(seq.m_nFrameBytes - 4));
-        if (c.dual) {
-            std::memset(Dual(), 62, 4);
-            std::memset(Dual() + 4, 255, size_t(seq.m_nFrameBytes - 4));
-        }
-        SetMode(seq, c.mode);
-        seq.Compose();
-        ExpectHalf(false, c.left);
-        if (c.dual) ExpectHalf(true, c.right);
-    }
+// 1 x 3 in 4:2:0: one chroma sample a row, two rows. The bottom picture row has the second one
+// to itself; the two rows above share the first.
+TEST_F(ComposeTest, WidthOneOddHeightTakesTheChromaOfItsRow) {
+    Apply(1, 3, false);
+    ASSERT_EQ(seq.m_nFrameBytes, 3 + 2 * 2);
+    std::memset(Frame(), 77, 3);
+    UPlane(seq, Frame())[0] = 60;
+    UPlane(seq, Frame())[1] = 200;
+    std::memset(VPlane(seq, Frame()), 128, 2);
+    SetMode(seq, Mode::chromaOnly);
+    seq.Compose();
+    EXPECT_EQ(PixelAt(seq, 0, 0).b, BlueOf(seq, 200));
+    EXPECT_EQ(PixelAt(seq, 1, 0).b, BlueOf(seq, 60));
+    EXPECT_EQ(PixelAt(seq, 2, 0).b, BlueOf(seq, 60));
 }
 
-// 176 x 145 in 4:2:0: the top picture row alone has a chroma row of its own, starting 44 bytes
-// before its plane. The row below it pairs with the next one down.
-TEST_F(ComposeTest, OddHeightTopRowChroma) {
+// 176 x 145 in 4:2:0: chroma planes of 73 rows. The bottom picture row alone has a chroma row of
+// its own, the last of the plane; the rows above pair up, the top row with the one below it.
+TEST_F(ComposeTest, OddHeightBottomRowHasAChromaRowOfItsOwn) {
     Apply(176, 145, false);
+    ASSERT_EQ(seq.m_nChromaBytes, 88 * 73);
     FillNoise(Frame(), seq.m_nFrameBytes, 11);
     SetMode(seq, Mode::chromaOnly);
     seq.Compose();
     const uint8_t* f = Frame();
-    const int32_t top = seq.m_nLumaBytes - 44; // U of the top row; V lies a plane further
-    const int32_t below = seq.m_nLumaBytes + seq.m_nChromaBytes - 88 * 72;
+    const int32_t luma = seq.m_nLumaBytes;
+    const int32_t last = luma + 88 * 72, aboveLast = luma + 88 * 71; // U; V lies a plane further
     for (int32_t x = 0; x < 176; ++x) {
         for (const auto& [k, start] :
-             {std::pair{144, top}, std::pair{143, below}, std::pair{142, below}}) {
+             {std::pair{0, last}, std::pair{1, aboveLast}, std::pair{2, aboveLast},
+              std::pair{143, luma}, std::pair{144, luma}}) {
             const uint8_t u = f[start + x / 2];
             const uint8_t v = f[start + seq.m_nChromaBytes + x / 2];
             const Pixel expected{std::clamp(128 + seq.m_tabUtoB[u], 0, 255),

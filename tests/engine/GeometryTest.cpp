@@ -22,7 +22,7 @@ struct GeometryCase {
     uint32_t biSizeImage;
 };
 
-// 175 x 145 in 4:2:0: the frame holds one byte more than its planes, and rows need padding.
+// 175 x 145 in 4:2:0: chroma planes of 88 x 73 samples, as FFmpeg writes them; rows need padding.
 const GeometryCase kGeometries[] = {
     {352, 288, false, false, 101376, 25344, 352, 176, 152064, 352, 1056, 304128},
     {352, 288, false, true, 101376, 25344, 352, 176, 152064, 704, 2112, 608256},
@@ -32,8 +32,8 @@ const GeometryCase kGeometries[] = {
     {176, 144, false, true, 25344, 6336, 176, 88, 38016, 352, 1056, 152064},
     {176, 144, true, false, 25344, 25344, 176, 176, 76032, 176, 528, 76032},
     {176, 144, true, true, 25344, 25344, 176, 176, 76032, 352, 1056, 152064},
-    {175, 145, false, false, 25375, 6343, 175, 87, 38062, 175, 528, 76560},
-    {175, 145, false, true, 25375, 6343, 175, 87, 38062, 350, 1052, 152540},
+    {175, 145, false, false, 25375, 6424, 175, 88, 38223, 175, 528, 76560},
+    {175, 145, false, true, 25375, 6424, 175, 88, 38223, 350, 1052, 152540},
     {175, 145, true, false, 25375, 25375, 175, 175, 76125, 175, 528, 76560},
     {175, 145, true, true, 25375, 25375, 175, 175, 76125, 350, 1052, 152540},
 };

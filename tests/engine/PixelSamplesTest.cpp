@@ -43,20 +43,23 @@ TEST_F(PixelSamples, KnownPlacesIn420And444) {
     EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), g, 2, 1), (YuvSample{g[5], g[6 + 5], g[12 + 5]}));
 }
 
-TEST_F(PixelSamples, OddWidthTakesTheLastSampleOfTheRowAndWidthOneIsNeutral) {
+TEST_F(PixelSamples, OddSizesHaveRoundedUpChromaPlanes) {
     ApplySize(m_seq, 5, 4, false);
     FillCounting(m_seq, m_seq.m_pFrame.get(), 3);
     const uint8_t* f = m_seq.m_pFrame.get();
-    // Chroma rows of 2 samples: column 4 takes sample 1, as columns 2 and 3 do. The chroma rows
-    // count up from the end of a plane of 5 samples: the bottom two picture rows take its last
-    // two samples.
+    // Chroma planes of 3 x 2 samples: column 4 has sample 2 to itself; picture rows 2 and 3 take
+    // chroma row 1.
     const int u = m_seq.m_nLumaBytes, v = u + m_seq.m_nChromaBytes;
-    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), f, 4, 3), (YuvSample{f[19], f[u + 4], f[v + 4]}));
+    ASSERT_EQ(m_seq.m_nChromaBytes, 6);
+    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), f, 4, 3), (YuvSample{f[19], f[u + 5], f[v + 5]}));
     EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), f, 2, 2), (YuvSample{f[12], f[u + 4], f[v + 4]}));
     EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), f, 1, 2), (YuvSample{f[11], f[u + 3], f[v + 3]}));
+    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), f, 4, 0), (YuvSample{f[4], f[u + 2], f[v + 2]}));
+    // Width 1: one chroma sample a row.
     ApplySize(m_seq, 1, 4, false);
     FillCounting(m_seq, m_seq.m_pFrame.get(), 3);
-    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), m_seq.m_pFrame.get(), 0, 3).u, 128);
+    const uint8_t* g = m_seq.m_pFrame.get();
+    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), g, 0, 3), (YuvSample{g[3], g[4 + 1], g[6 + 1]}));
 }
 
 // The samples read for each pixel are the ones the composition turned into it: the colour the

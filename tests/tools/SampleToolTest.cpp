@@ -26,7 +26,7 @@ TEST(SampleTool, WritesFramesThatDiffer) {
     const ClipCase cases[] = {
         {{}, 352, 288, 4, 152064},
         {{"--444"}, 176, 144, 3, 76032},
-        {{}, 175, 145, 3, 38062},
+        {{}, 175, 145, 3, 38223},
         {{"--444"}, 33, 17, 5, 1683},
     };
     for (const ClipCase& c : cases) {
@@ -60,7 +60,9 @@ TEST(SampleTool, TinySizesWork) {
         const ToolRun run =
             RunSample(dir, {std::to_string(w), std::to_string(h), "2", dir.File("c")});
         EXPECT_EQ(run.exitCode, 0) << w << "x" << h << ": " << run.err;
-        EXPECT_EQ(std::filesystem::file_size(dir.File("c")), size_t(2 * (3 * w * h / 2)));
+        // Chroma planes of ceil(W/2) x ceil(H/2) samples.
+        const int chroma = (w + 1) / 2 * ((h + 1) / 2);
+        EXPECT_EQ(std::filesystem::file_size(dir.File("c")), size_t(2 * (w * h + 2 * chroma)));
     }
 }
 
