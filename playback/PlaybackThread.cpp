@@ -1,5 +1,6 @@
 #include "playback/PlaybackThread.h"
 
+#include "engine/PairOnDisplay.h"
 #include "engine/VidSeq.h"
 #include "platform/CFile.h"
 #include "platform/CFileException.h"
@@ -36,6 +37,7 @@ private:
     uint32_t ReadFrameOf(int file) {
         return file == kPrimary ? m_seq.ReadFrame() : m_seq.ReadDualFrame();
     }
+    void MeasurePair();
     void PaceFrame();
     void MeasureRate();
 
@@ -79,6 +81,7 @@ bool CPlaybackLoop::ReadAndComposeNextFrame() {
         RememberFrameOnDisplay();
         if (!ReadNextFrame()) return false;
         m_seq.Compose();
+        MeasurePair();
         return true;
     } catch (const CFileException& e) {
         m_seq.m_strPlaybackError = e.GetErrorMessage();
@@ -155,6 +158,12 @@ void CPlaybackLoop::RereadFrameBefore(int file, uint64_t end) {
     m_pFiles[file]->Seek(static_cast<int64_t>(end - FrameBytes()), CFile::begin);
     ReadFrameOf(file);
     m_pFiles[file]->Seek(static_cast<int64_t>(end), CFile::begin);
+}
+
+// The PSNR pane of a pair shows the measures of every frame played; they are taken here, with the
+// frame, so that the user-interface thread never measures while playing. Nothing is allocated.
+void CPlaybackLoop::MeasurePair() {
+    m_seq.m_playedMeasures = m_seq.m_bDual ? MeasurePairOnDisplay(m_seq) : std::nullopt;
 }
 
 // The first frame is shown at once and fixes the schedule. Frames on time are due one interval

@@ -16,6 +16,7 @@
 #include "window/OstrandView.h"
 #include "window/PixelReadout.h"
 #include "window/PositionSlider.h"
+#include "window/PsnrPane.h"
 #include "window/StatusPanes.h"
 
 #include <QAction>
@@ -118,7 +119,8 @@ int CMainFrame::OnCreate(CDocument* doc) {
                                        {ID_INDICATOR_FPS, kIndicatorFps},
                                        {ID_SEPARATOR, ""},
                                        {ID_INDICATOR_LENGTH, ""},
-                                       {ID_INDICATOR_PIXEL, kPixelReadoutTemplate}}))
+                                       {ID_INDICATOR_PIXEL, kPixelReadoutTemplate},
+                                       {ID_INDICATOR_PSNR, kPsnrPaneTemplate}}))
         return -1;
     setStatusBar(&m_wndStatusBar);
     m_wndStatusBar.SetPaneStyle(0, SBPS_NOBORDERS);
@@ -126,6 +128,8 @@ int CMainFrame::OnCreate(CDocument* doc) {
     m_wndStatusBar.SetPaneStyle(4, SBPS_NOBORDERS);
     // The pixel pane is laid out for its widest text and empty until the pointer is over a picture.
     m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_PIXEL), "", FALSE);
+    // Likewise the PSNR pane, empty until two pictures are shown.
+    m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_PSNR), "", FALSE);
     SetMessageText(kIdleMessage);
 
     const COstrandApp* app = GetOstrandApp();
@@ -374,9 +378,8 @@ void CMainFrame::FitFramePane(size_t shownLength) {
 // reached.
 void CMainFrame::FollowPlayback() {
     const int32_t frame = m_nFrameNumber;
-    const COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
-    const bool playing = doc && doc->m_seq.m_bPlaying;
-    if (playing && frame < m_nLastFrameShown && m_pView) m_pView->GetDocument()->NoteEndReached();
+    COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    if (doc && doc->m_seq.m_bPlaying && frame < m_nLastFrameShown) doc->NoteEndReached();
     m_nLastFrameShown = frame;
     if (m_pPositionSlider && m_nSequenceFrames >= 0)
         m_pPositionSlider->ShowPosition(frame, static_cast<int>(m_nSequenceFrames));
