@@ -1,46 +1,68 @@
 #!/usr/bin/env bash
-# Playback as fast as it goes, ostrand against ffplay, on the same 1920x1080 4:2:0 clip in real
-# windows on one virtual X display (Xvfb), measured the same way in the same run.
+# Playback as fast as it goes, ostrand against ffplay, on the same clip in real windows on one
+# virtual X display (Xvfb), measured the same way in the same run, at every size and mode asked.
 #
-# ostrand starts with a desired rate of 0 (`ostrand 1920 1080 0 clip.yuv`, every frame shown as
-# soon as it is read, composed and painted); Space, typed with xdotool, starts playback. ffplay
-# plays the clip showing every frame:
-#   ffplay -f rawvideo -pixel_format yuv420p -video_size 1920x1080 -framerate 1000 \
-#          -noframedrop -autoexit -an clip.yuv
+#   bench/playback_vs_ffplay.sh [--sizes=WxH,...] [--layout=NAME] [--modes=MODE,...]
 #
-# The rate of each is measured from outside the program, by the same means: both read every frame
-# they show from the clip exactly once, so the bytes a process has read (rchar in /proc/PID/io)
-# grow by one frame, 3110400 bytes, per frame shown. The rate is that growth over a steady window
-# (after a second of warm-up, MEASURE_SECONDS long), divided by the frame size. For ffplay, which
-# reads a few frames ahead into a bounded queue, the figure for its whole run (frames of the clip
-# per wall-clock second from start to exit) is printed as well. The status bar's rate pane shows
-# ostrand's own measurement; a screenshot of the window at the end of its window is saved beside
-# the build (ostrand-playback.png) to compare by eye. ostrand's resident memory is printed too,
-# with frame 1 shown before playback and again while playing.
+# --sizes   default 1920x1080,3840x2160,7680x4320
+# --layout  the clip's pixel layout; only yuv420p, the layout every program here reads alike
+# --modes   default single,dual,delta,cold:
+#   single  ostrand shows the clip (`ostrand W H 0 clip.yuv`, Space starts playback), ffplay
+#           shows it too (`ffplay -f rawvideo -pixel_format yuv420p -video_size WxH
+#           -framerate 1000 -noframedrop -autoexit -an clip.yuv`): every frame shown.
+#   dual    ostrand shows the clip beside itself (`ostrand W H 0 clip.yuv clip.yuv`), against
+#           ffplay's single-picture rate of the same run.
+#   delta   as dual, with delta mode on (View > Delta mode, typed as Alt+V E).
+#   cold    the clip dropped from the page cache before each program reads it
+#           (posix_fadvise DONTNEED through `dd iflag=nocache count=0`), ostrand single against
+#           `dd if=clip.yuv of=/dev/null bs=FRAMEBYTES` right after the same drop: frames per
+#           second times frame bytes against dd's bytes per second.
 #
-# Environment: BUILD (default build/), FRAMES (frames in the clip, default 300),
-# MEASURE_SECONDS (default 5).
+# Rates are measured from outside the programs, by the same means: each reads every frame it
+# shows from the clip exactly once, so the bytes a process has read (rchar in /proc/PID/io) grow
+# by one frame per frame shown (two side by side). A rate is that growth over a steady window
+# (after WARM_SECONDS of warm-up, MEASURE_SECONDS long) divided by the frame size.
+#
+# The clip is long enough that neither program reaches its end inside the window: a probe on a
+# short clip (ostrand looping, ffplay with -loop 0) measures both rates first, and the clip then
+# holds the larger rate's frames for the warm-up and the window, with a quarter to spare. When
+# that would take more than CLIP_BUDGET_MIB of page cache, the window is shortened instead (never
+# below one second). A program that ends early, reads past the clip's end or shows no frame is an
+# error, never a figure.
+#
+# ostrand's resident memory is printed with frame 1 shown and while playing, beside what its
+# buffers take. Environment: BUILD (default build/), WARM_SECONDS (1), MEASURE_SECONDS (4),
+# CLIP_BUDGET_MIB (4096).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
-frames=${FRAMES:-300}
-measure=${MEASURE_SECONDS:-5}
-frame_bytes=$((1920 * 1080 * 3 / 2))
+warm=${WARM_SECONDS:-1}
+measure_default=${MEASURE_SECONDS:-4}
+budget_mib=${CLIP_BUDGET_MIB:-4096}
+sizes=1920x1080,3840x2160,7680x4320
+layout=yuv420p
+modes=single,dual,delta,cold
+
+for arg in "$@"; do
+    case $arg in
+    --sizes=*) sizes=${arg#*=} ;;
+    --layout=*) layout=${arg#*=} ;;
+    --modes=*) modes=${arg#*=} ;;
+    -h | --help) sed -n '2,38p' "$0"; exit 0 ;;
+    *) echo "unknown argument: $arg (see --help)" >&2; exit 2 ;;
+    esac
+done
+[ "$layout" = yuv420p ] || { echo "layout $layout: only yuv420p is measured" >&2; exit 2; }
+IFS=, read -r -a size_list <<<"$sizes"
+IFS=, read -r -a mode_list <<<"$modes"
+for m in "${mode_list[@]}"; do
+    case $m in single | dual | delta | cold) ;; *) echo "unknown mode: $m" >&2; exit 2 ;; esac
+done
+has_mode() { [[ ",$modes," == *",$1,"* ]]; }
 
 need() { command -v "$1" >/dev/null 2>&1; }
-
-if ! need ffplay; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "ffplay is missing. Run, as root: apt-get update && apt-get install -y ffmpeg" >&2
-        exit 1
-    fi
-    echo "Installing ffmpeg (for ffplay)"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ffmpeg ||
-        { apt-get update -q && DEBIAN_FRONTEND=noninteractive \
-            apt-get install -y -q --no-install-recommends ffmpeg; }
-fi
-for tool in Xvfb xdotool xdpyinfo import; do
+for tool in ffplay Xvfb xdotool xdpyinfo dd awk; do
     need "$tool" || { echo "$tool is missing: run scripts/deps.sh" >&2; exit 1; }
 done
 [ -x "$build/ostrand" ] && [ -x "$build/tools/ostrand-sample" ] ||
@@ -54,82 +76,184 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+fail() { echo "error: $*" >&2; exit 1; }
 
-clip=$work/clip.yuv
-echo "Writing a clip of $frames frames of 1920x1080 4:2:0 ($((frames * frame_bytes / 1048576)) MiB)"
-"$build/tools/ostrand-sample" 1920 1080 "$frames" "$clip" >/dev/null
-cat "$clip" >/dev/null # both programs read it from the page cache
-
-# A free display number, and a screen with room for either window around the whole picture.
+# A screen with room for the largest window: two pictures side by side when dual or delta run.
+screen_w=0 screen_h=0
+for s in "${size_list[@]}"; do
+    w=${s%x*} h=${s#*x}
+    [[ $w =~ ^[0-9]+$ && $h =~ ^[0-9]+$ ]] || fail "size $s is not WxH"
+    d=1; { has_mode dual || has_mode delta; } && d=2
+    ((d * w + 64 > screen_w)) && screen_w=$((d * w + 64))
+    ((h + 240 > screen_h)) && screen_h=$((h + 240))
+done
 display=90
 while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
     display=$((display + 1))
 done
 export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 2560x1600x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$DISPLAY" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
 
 read_bytes() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }
-resident_mib() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+resident_mib() { awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
 now() { date +%s.%N; }
+alive() { kill -0 "$1" 2>/dev/null; }
+drop_cache() { sync "$1"; dd if="$1" iflag=nocache count=0 status=none; }
 
-# Frames per second that process $1 shows: its reads over the steady window, in frames.
+# Frames per second process $1 shows, `per_frame` bytes read per frame shown: its reads over the
+# steady window, into `rate`. Sets `total_read` to all it has read by the window's end.
 steady_rate() {
-    local pid=$1 b0 b1 t0 t1
-    sleep 1
+    local pid=$1 per_frame=$2 seconds=$3 b0 b1 t0 t1
+    sleep "$warm"
+    alive "$pid" || fail "$4 ended during the warm-up"
     b0=$(read_bytes "$pid"); t0=$(now)
-    sleep "$measure"
+    sleep "$seconds"
+    alive "$pid" || fail "$4 ended inside the measured window"
     b1=$(read_bytes "$pid"); t1=$(now)
-    awk -v b="$((b1 - b0))" -v f="$frame_bytes" -v t0="$t0" -v t1="$t1" \
-        'BEGIN { printf "%.1f", b / f / (t1 - t0) }'
+    total_read=$b1
+    rate=$(awk -v b="$((b1 - b0))" -v f="$per_frame" -v t0="$t0" -v t1="$t1" \
+        'BEGIN { printf "%.1f", b / f / (t1 - t0) }')
 }
 
-window_size() { xdotool getwindowgeometry "$1" | awk '/Geometry:/ { print $2 }'; }
+# ostrand on `clip` shown `files` times side by side: its rate into `rate`, and resident_*.
+run_ostrand() {
+    local w=$1 h=$2 clip=$3 files=$4 delta=$5 seconds=$6 frame_bytes=$((w * h * 3 / 2))
+    local args=("$w" "$h" 0 "$clip") pid window
+    ((files == 2)) && args+=("$clip")
+    XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb "$build/ostrand" "${args[@]}" \
+        >"$work/ostrand.log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+    sleep 1
+    alive "$pid" || fail "ostrand ended before playing: $(cat "$work/ostrand.log")"
+    resident_before=$(resident_mib "$pid")
+    xdotool windowfocus --sync "$window"
+    if [ "$delta" = 1 ]; then xdotool key alt+v; sleep 0.3; xdotool key e; sleep 0.3; fi
+    xdotool key space
+    steady_rate "$pid" $((files * frame_bytes)) "$seconds" ostrand
+    resident_playing=$(resident_mib "$pid")
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+    awk -v r="$rate" 'BEGIN { exit !(r < 1) }' && fail "ostrand showed no frames"
+    # Loop is on: reads beyond one pass through the clip would mean it went round.
+    ((probing || total_read <= $(stat -c %s "$clip") * files)) || fail "ostrand went past the clip's end"
+}
 
-# ostrand, its settings kept apart from the user's.
-XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb "$build/ostrand" 1920 1080 0 "$clip" \
-    >"$work/ostrand.log" 2>&1 &
-ostrand=$!
-pids+=("$ostrand")
-window=$(xdotool search --sync --onlyvisible --pid "$ostrand" | head -1)
-sleep 1
-resident_before=$(resident_mib "$ostrand")
-xdotool windowfocus --sync "$window" key space
-ostrand_rate=$(steady_rate "$ostrand")
-resident_playing=$(resident_mib "$ostrand")
-ostrand_size=$(window_size "$window")
-import -window "$window" "$build/ostrand-playback.png" 2>/dev/null || true
-kill "$ostrand"
-wait "$ostrand" 2>/dev/null || true
+# ffplay on `clip`, its rate into `rate`; `loop` 1 plays it round (the probe).
+run_ffplay() {
+    local w=$1 h=$2 clip=$3 loop=$4 seconds=$5 frame_bytes=$((w * h * 3 / 2)) pid
+    local extra=(-autoexit)
+    [ "$loop" = 1 ] && extra=(-loop 0)
+    ffplay -f rawvideo -pixel_format yuv420p -video_size "${w}x${h}" -framerate 1000 \
+        -noframedrop "${extra[@]}" -an -loglevel error "$clip" >"$work/ffplay.log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    steady_rate "$pid" "$frame_bytes" "$seconds" ffplay
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+    awk -v r="$rate" 'BEGIN { exit !(r < 1) }' && fail "ffplay showed no frames"
+    if [ "$loop" != 1 ]; then
+        ((total_read <= $(stat -c %s "$clip"))) || fail "ffplay went past the clip's end"
+    fi
+}
 
-start=$(now)
-ffplay -f rawvideo -pixel_format yuv420p -video_size 1920x1080 -framerate 1000 \
-    -noframedrop -autoexit -an -loglevel error "$clip" >"$work/ffplay.log" 2>&1 &
-ffplay=$!
-pids+=("$ffplay")
-ffplay_rate=$(steady_rate "$ffplay")
-ffplay_window=$(xdotool search --onlyvisible --pid "$ffplay" 2>/dev/null | head -1 || true)
-ffplay_size=$([ -n "$ffplay_window" ] && window_size "$ffplay_window" || echo "?")
-wait "$ffplay" || true
-end=$(now)
-ffplay_whole=$(awk -v n="$frames" -v t0="$start" -v t1="$end" 'BEGIN { printf "%.1f", n / (t1 - t0) }')
+# A clip of `frames` frames: a base of distinct frames, repeated.
+write_clip() {
+    local w=$1 h=$2 frames=$3 out=$4 base=$work/base.yuv base_frames
+    base_frames=$((frames < 24 ? frames : 24))
+    "$build/tools/ostrand-sample" "$w" "$h" "$base_frames" "$base" >/dev/null
+    : >"$out"
+    local written=0
+    while ((written + base_frames <= frames)); do
+        cat "$base" >>"$out"; written=$((written + base_frames))
+    done
+    if ((written < frames)); then
+        head -c $(((frames - written) * w * h * 3 / 2)) "$base" >>"$out"
+    fi
+    rm -f "$base"
+}
+
+rows=()
+probing=0
+row() { rows+=("$(printf "%-10s %-7s %10s %10s %7s %6s %s" "$@")"); }
+
+for s in "${size_list[@]}"; do
+    w=${s%x*} h=${s#*x}
+    frame_bytes=$((w * h * 3 / 2))
+    frame_mib=$(awk -v b="$frame_bytes" 'BEGIN { printf "%.1f", b / 1048576 }')
+    echo "== ${w}x${h} ($frame_mib MiB a frame)"
+
+    # The probe: a short clip, both programs going round it.
+    probe=$work/probe.yuv
+    probe_frames=$((512 * 1048576 / frame_bytes)); ((probe_frames > 48)) && probe_frames=48
+    ((probe_frames < 8)) && probe_frames=8
+    write_clip "$w" "$h" "$probe_frames" "$probe"
+    cat "$probe" >/dev/null
+    # ostrand goes round the probe (loop is on): only its rate counts here.
+    probing=1
+    run_ostrand "$w" "$h" "$probe" 1 0 2
+    probe_ostrand=$rate
+    probing=0
+    run_ffplay "$w" "$h" "$probe" 1 2
+    probe_ffplay=$rate
+    rm -f "$probe"
+    fastest=$(awk -v a="$probe_ostrand" -v b="$probe_ffplay" 'BEGIN { print (a > b ? a : b) }')
+
+    # The clip: the fastest rate's frames for the warm-up and the window, a quarter to spare.
+    measure=$measure_default
+    frames=$(awk -v r="$fastest" -v t="$((warm + measure))" 'BEGIN { printf "%d", r * t * 1.25 + 8 }')
+    budget_frames=$((budget_mib * 1048576 / frame_bytes))
+    if ((frames > budget_frames)); then
+        frames=$budget_frames
+        measure=$(awk -v n="$frames" -v r="$fastest" -v w="$warm" \
+            'BEGIN { m = n / (r * 1.25) - w; printf "%.1f", m }')
+        awk -v m="$measure" 'BEGIN { exit !(m < 1) }' &&
+            fail "CLIP_BUDGET_MIB=$budget_mib holds too few ${w}x${h} frames for a window"
+    fi
+    clip=$work/clip.yuv
+    echo "   probe: ostrand $probe_ostrand, ffplay $probe_ffplay frames/s; clip of $frames frames," \
+        "window ${measure}s after ${warm}s"
+    write_clip "$w" "$h" "$frames" "$clip"
+    cat "$clip" >/dev/null
+
+    run_ffplay "$w" "$h" "$clip" 0 "$measure"
+    ffplay_rate=$rate
+    for m in "${mode_list[@]}"; do
+        case $m in
+        single | dual | delta)
+            files=1; [ "$m" = single ] || files=2
+            delta=0; [ "$m" = delta ] && delta=1
+            run_ostrand "$w" "$h" "$clip" "$files" "$delta" "$measure"
+            ratio=$(awk -v a="$rate" -v b="$ffplay_rate" 'BEGIN { printf "%.2f", a / b }')
+            goal=3; [ "$m" = single ] || goal=1.5
+            buffers=$(awk -v f="$frame_bytes" -v n="$files" -v w="$w" -v h="$h" \
+                'BEGIN { printf "%.0f", (2 * n * f + 3 * n * w * h + 4 * n * w * h) / 1048576 }')
+            row "${w}x${h}" "$m" "$rate" "$ffplay_rate" "$ratio" "$goal" \
+                "$resident_before / $resident_playing MiB (buffers $buffers MiB)"
+            ;;
+        cold)
+            drop_cache "$clip"
+            dd_rate=$(dd if="$clip" of=/dev/null bs="$frame_bytes" 2>&1 | awk -F', ' \
+                '/copied/ { split($3, t, " "); split($1, b, " "); printf "%.1f", b[1] / t[1] / 1048576 }')
+            drop_cache "$clip"
+            run_ostrand "$w" "$h" "$clip" 1 0 "$measure"
+            mib=$(awk -v r="$rate" -v f="$frame_bytes" 'BEGIN { printf "%.1f", r * f / 1048576 }')
+            ratio=$(awk -v a="$mib" -v b="$dd_rate" 'BEGIN { printf "%.2f", a / b }')
+            row "${w}x${h}" cold "${mib}M/s" "dd ${dd_rate}M/s" "$ratio" 0.8 "($rate frames/s)"
+            cat "$clip" >/dev/null
+            ;;
+        esac
+    done
+    rm -f "$clip"
+done
 
 echo
-echo "1920x1080 4:2:0, every frame shown, on a virtual X display (Xvfb 2560x1600x24):"
-printf "  %-8s %8s frames/s  (window %s)\n" ostrand "$ostrand_rate" "$ostrand_size"
-printf "  %-8s %8s frames/s  (window %s; %s over its whole run of %d frames)\n" ffplay \
-    "$ffplay_rate" "$ffplay_size" "$ffplay_whole" "$frames"
-awk -v a="$ostrand_rate" -v b="$ffplay_rate" \
-    'BEGIN { printf "  ostrand / ffplay: %.2f (goal: at least 3)\n", a / b }'
-echo "  ostrand resident memory: $resident_before MiB with frame 1 shown, $resident_playing MiB" \
-    "while playing (a frame buffer is 3.0 MiB, the display bitmap 5.9 MiB)"
-echo "  machine: $(nproc) processors, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
-echo "  ostrand's window at the end: $build/ostrand-playback.png"
-
-if awk -v r="$ostrand_rate" 'BEGIN { exit !(r < 1) }'; then
-    echo "ostrand showed no frames: did playback start? Its output:" >&2
-    cat "$work/ostrand.log" >&2
-    exit 1
-fi
+echo "Every frame shown, on a virtual X display (Xvfb ${screen_w}x${screen_h}x24), rates in frames/s"
+echo "(cold: MiB/s against dd's); dual and delta against ffplay's single picture:"
+printf "%-10s %-7s %10s %10s %7s %6s %s\n" size mode ostrand ffplay ratio goal \
+    "ostrand resident (frame 1 / playing)"
+printf '%s\n' "${rows[@]}"
+echo "machine: $(nproc) processors, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
+    "load average $(cut -d' ' -f1-3 /proc/loadavg)"
