@@ -25,7 +25,8 @@
 #
 # The clip is long enough that neither program reaches its end inside the window: a probe on a
 # short clip (ostrand looping, ffplay with -loop 0) measures both rates first, and the clip then
-# holds the larger rate's frames for the warm-up and the window, with a quarter to spare. When
+# holds the larger rate's frames for the warm-up and the window, with 60% to spare (the rates
+# of a loaded machine vary). When
 # that would take more than CLIP_BUDGET_MIB of page cache, the window is shortened instead (never
 # below one second). A program that ends early, reads past the clip's end or shows no frame is an
 # error, never a figure.
@@ -101,6 +102,13 @@ read_bytes() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }
 resident_mib() { awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
 now() { date +%s.%N; }
 alive() { kill -0 "$1" 2>/dev/null; }
+# Ends process $1: asked first, then forced (ffplay sometimes sits out a SIGTERM in SDL).
+stop() {
+    kill "$1" 2>/dev/null || true
+    for _ in $(seq 30); do alive "$1" || break; sleep 0.1; done
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 drop_cache() { sync "$1"; dd if="$1" iflag=nocache count=0 status=none; }
 
 # Frames per second process $1 shows, `per_frame` bytes read per frame shown: its reads over the
@@ -136,10 +144,12 @@ run_ostrand() {
     xdotool key space
     steady_rate "$pid" $((files * frame_bytes)) "$seconds" ostrand
     resident_playing=$(resident_mib "$pid")
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+    stop "$pid"
     awk -v r="$rate" 'BEGIN { exit !(r < 1) }' && fail "ostrand showed no frames"
     # Loop is on: reads beyond one pass through the clip would mean it went round.
-    ((probing || total_read <= $(stat -c %s "$clip") * files)) || fail "ostrand went past the clip's end"
+    # Beyond the clip, ostrand reads little (settings, the X connection): half a frame is room.
+    ((probing || total_read <= $(stat -c %s "$clip") * files + frame_bytes / 2)) ||
+        fail "ostrand reached the clip's end inside the window (rate $rate)"
 }
 
 # ffplay on `clip`, its rate into `rate`; `loop` 1 plays it round (the probe).
@@ -152,10 +162,11 @@ run_ffplay() {
     pid=$!
     pids+=("$pid")
     steady_rate "$pid" "$frame_bytes" "$seconds" ffplay
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+    stop "$pid"
     awk -v r="$rate" 'BEGIN { exit !(r < 1) }' && fail "ffplay showed no frames"
     if [ "$loop" != 1 ]; then
-        ((total_read <= $(stat -c %s "$clip"))) || fail "ffplay went past the clip's end"
+        ((total_read <= $(stat -c %s "$clip") + frame_bytes / 2)) ||
+            fail "ffplay reached the clip's end inside the window (rate $rate)"
     fi
 }
 
@@ -201,14 +212,14 @@ for s in "${size_list[@]}"; do
     rm -f "$probe"
     fastest=$(awk -v a="$probe_ostrand" -v b="$probe_ffplay" 'BEGIN { print (a > b ? a : b) }')
 
-    # The clip: the fastest rate's frames for the warm-up and the window, a quarter to spare.
+    # The clip: the fastest rate's frames for the warm-up and the window, 60% to spare.
     measure=$measure_default
-    frames=$(awk -v r="$fastest" -v t="$((warm + measure))" 'BEGIN { printf "%d", r * t * 1.25 + 8 }')
+    frames=$(awk -v r="$fastest" -v t="$((warm + measure))" 'BEGIN { printf "%d", r * t * 1.6 + 8 }')
     budget_frames=$((budget_mib * 1048576 / frame_bytes))
     if ((frames > budget_frames)); then
         frames=$budget_frames
         measure=$(awk -v n="$frames" -v r="$fastest" -v w="$warm" \
-            'BEGIN { m = n / (r * 1.25) - w; printf "%.1f", m }')
+            'BEGIN { m = n / (r * 1.6) - w; printf "%.1f", m }')
         awk -v m="$measure" 'BEGIN { exit !(m < 1) }' &&
             fail "CLIP_BUDGET_MIB=$budget_mib holds too few ${w}x${h} frames for a window"
     fi
