@@ -15,6 +15,7 @@
 #include "window/PixelReadout.h"
 #include "window/PsnrPane.h"
 #include "window/ScrollArithmetic.h"
+#include "window/ScrollBarReset.h"
 #include "window/ViewCast.h"
 #include "window/WindowFit.h"
 
@@ -482,6 +483,9 @@ void COstrandView::ZoomTo(ZoomScale next, ScrollOffsets wanted) {
     CVidSeq& seq = doc->m_seq;
     SetZoom(next);
     m_bUncovered = true; // the picture's size changes: what lay beyond it is cleared
+    // As the zoom toggle does: both bars go first, so that a bar the smaller picture no longer
+    // needs does not keep the other one (its own removal's size notice would be ignored).
+    HideViewScrollBars(seq);
     CRect client;
     GetClientRect(&client);
     OnSize(SIZE_RESTORED, client.Width(), client.Height());
