@@ -39,6 +39,7 @@ private:
     }
     void MeasurePair();
     void PaceFrame();
+    void WaitBetweenFrames(uint32_t milliseconds);
     void MeasureRate();
 
     int FileCount() const { return m_seq.m_bDual ? 2 : 1; }
@@ -173,11 +174,17 @@ void CPlaybackLoop::PaceFrame() {
     const int32_t remaining = m_deadlines.RemainingMs(GetTickCount());
     const double rate = m_frame.m_dFrameRate;
     if (remaining > 0) {
-        Sleep(static_cast<uint32_t>(remaining));
+        WaitBetweenFrames(static_cast<uint32_t>(remaining));
         m_deadlines.NextOnTime(rate);
     } else {
         m_deadlines.NextFromLate(GetTickCount(), rate);
     }
+}
+
+// A stop request ends the wait at once, whatever the rate: the frame that waited is then counted
+// and shown, and the poll before the next read ends playback, as after a full wait.
+void CPlaybackLoop::WaitBetweenFrames(uint32_t milliseconds) {
+    SleepUnlessSignalled(milliseconds, *m_seq.m_hStopEvent);
 }
 
 // Once at least a second has passed since the window opened, the rate is the frames counted in
