@@ -65,9 +65,7 @@ void WriteSetting(const char* entry, const std::string& value) {
 template <UINT nID> void ChoosePreset(COstrandDoc& doc) {
     constexpr const SizePreset& preset = PresetOf(nID);
     // Also when the size is already in force: the user gets playback stopped and frame 1 again.
-    doc.m_seq.m_nReqWidth = preset.width;
-    doc.m_seq.m_nReqHeight = preset.height;
-    doc.ApplyFrameSize();
+    doc.ChooseSize(preset.width, preset.height);
 }
 
 // Presets are always enabled; only their check marks follow the requested size.
@@ -119,6 +117,7 @@ void COstrandDoc::OnSeqEnable444() {
     // The toggle switches between yuv420p and yuv444p, whatever other layout was in force.
     m_seq.SetLayout(Toggled(m_seq.m_b444) ? kYuv444p : kYuv420p);
     ApplyFrameSize();
+    m_chosenLayout = m_seq.LayoutInForce();
     // A refused geometry leaves the previous chroma format in force: that is what is stored.
     WriteSetting("enable444", m_seq.m_b444 ? 1 : 0);
     WriteSetting("format", NameOfLayout(m_seq.LayoutInForce()));
@@ -130,6 +129,7 @@ void COstrandDoc::OnSeqFormat(UINT nID) {
     StopPlayback();
     m_seq.SetLayout(presets[nID - ID_FORMAT_FIRST].layout);
     ApplyFrameSize();
+    m_chosenLayout = m_seq.LayoutInForce();
     WriteLayout();
 }
 
@@ -162,7 +162,7 @@ void COstrandDoc::OnSeqFrameRate() {
     CFramerateDialog dialog(nullptr);
     dialog.m_dRate = state->m_dFrameRate;
     if (dialog.DoModal() != IDOK) return;
-    state->m_dFrameRate = dialog.m_dRate;
+    ChooseRate(dialog.m_dRate);
     WriteSetting("framerate", FormatDouble("%lf", dialog.m_dRate));
 }
 
@@ -194,9 +194,19 @@ void COstrandDoc::OnSizeCustom() {
     dialog.m_nCustomWidth = m_seq.m_nReqWidth;
     dialog.m_nCustomHeight = m_seq.m_nReqHeight;
     if (dialog.DoModal() != IDOK) return;
-    m_seq.m_nReqWidth = dialog.m_nCustomWidth;
-    m_seq.m_nReqHeight = dialog.m_nCustomHeight;
+    ChooseSize(dialog.m_nCustomWidth, dialog.m_nCustomHeight);
+}
+
+void COstrandDoc::ChooseSize(int32_t width, int32_t height) {
+    m_seq.m_nReqWidth = width;
+    m_seq.m_nReqHeight = height;
+    m_sizeFromFile = false;
     ApplyFrameSize();
+}
+
+void COstrandDoc::ChooseRate(double rate) {
+    if (CMainFrameState* state = GetFrameState()) state->m_dFrameRate = rate;
+    m_chosenRate = rate;
 }
 
 void COstrandDoc::OnUpdateSeqLoop(CCmdUI* pCmdUI) {

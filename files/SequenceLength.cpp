@@ -1,6 +1,7 @@
 #include "files/SequenceLength.h"
 
 #include "engine/VidSeq.h"
+#include "formats/PixelLayout.h"
 
 FileFrames CountFrames(uint64_t length, int32_t frameBytes) {
     FileFrames frames;
@@ -16,8 +17,8 @@ FileFrames CountFrames(uint64_t length, int32_t frameBytes) {
 }
 
 std::string FrameFormatText(const CVidSeq& seq) {
-    const char* layout = seq.m_b444 ? "yuv444p" : "yuv420p";
-    return std::to_string(seq.m_nWidth) + "x" + std::to_string(seq.m_nHeight) + " " + layout;
+    return std::to_string(seq.m_nWidth) + "x" + std::to_string(seq.m_nHeight) + " " +
+           NameOfLayout(seq.GeometryLayout());
 }
 
 std::string NoWholeFrameNotice(const std::string& name, const std::string& format,
