@@ -4,7 +4,7 @@
 #pragma once
 
 #include "compare/FrameLayout.h"
-#include "compare/FrameMeasures.h"
+#include "compare/PairMeasures.h"
 
 #include <cstdint>
 #include <functional>

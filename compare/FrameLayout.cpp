@@ -7,7 +7,7 @@ FrameView FrameLayout::ViewOf(const uint8_t* frame) const {
     view.planeCount = planeCount;
     view.depth = depth;
     for (int32_t p = 0; p < planeCount; ++p) {
-        const PlaneLayout& plane = planes[p];
+        const PlanePlacement& plane = planes[p];
         view.planes[p] = {frame + plane.offset, static_cast<ptrdiff_t>(plane.stride), plane.width,
                           plane.height};
     }

@@ -11,14 +11,14 @@
 #include <string>
 #include <string_view>
 
-struct PlaneLayout {
+struct PlanePlacement {
     uint64_t offset = 0;           // bytes from the start of the frame
     int64_t stride = 0;            // bytes a row
     int32_t width = 0, height = 0; // in samples
 };
 
 struct FrameLayout {
-    std::array<PlaneLayout, 3> planes{};
+    std::array<PlanePlacement, 3> planes{};
     int32_t planeCount = 0;
     int32_t depth = 8;
     uint64_t frameBytes = 0;

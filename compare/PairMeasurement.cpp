@@ -35,7 +35,7 @@ public:
 
     // Waits for frame `frame` (one of this worker's): its measures, or null when a file does not
     // hold it whole. Rethrows the worker's read error.
-    const FrameMeasures* Take(int64_t frame) {
+    const PairMeasures* Take(int64_t frame) {
         m_filled.acquire();
         Slot& slot = m_slot[SlotOf(frame)];
         if (slot.error) std::rethrow_exception(slot.error);
@@ -46,7 +46,7 @@ public:
 private:
     struct Slot {
         bool whole = false;
-        FrameMeasures measures;
+        PairMeasures measures;
         std::exception_ptr error;
     };
 
@@ -96,7 +96,7 @@ int64_t MeasurePair(PairFiles& files, const FrameLayout& layout, int64_t count,
     int64_t measured = 0;
     for (int64_t frame = 1; frame <= count; ++frame) {
         Worker& worker = *workers[(frame - 1) % step];
-        const FrameMeasures* m = worker.Take(frame);
+        const PairMeasures* m = worker.Take(frame);
         if (!m) break;
         ++measured;
         const bool more = onFrame(frame, *m);

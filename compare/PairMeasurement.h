@@ -4,7 +4,7 @@
 #pragma once
 
 #include "compare/FrameLayout.h"
-#include "compare/FrameMeasures.h"
+#include "compare/PairMeasures.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,7 @@ class PairFiles;
 
 // Called for each frame in order with its number (from 1) and its measures; returning false ends
 // the measurement.
-using FrameMeasured = std::function<bool(int64_t frame, const FrameMeasures& measures)>;
+using FrameMeasured = std::function<bool(int64_t frame, const PairMeasures& measures)>;
 
 // Measures frames 1 to `count`, or until a file no longer holds the next frame whole (it shrank
 // meanwhile). Returns the frames measured. Throws PairFileError when a read fails.

@@ -169,6 +169,8 @@ void COstrandDoc::WriteFrameSize() {
     m_chosenHeight = m_seq.m_nHeight;
     COstrandApp* app = GetOstrandApp();
     if (!app) return;
+    // One save: another viewer on the same settings never finds half of a size.
+    SettingsChange change(app);
     app->WriteProfileInt(app->m_strRegKey, "width", m_seq.m_nWidth);
     app->WriteProfileInt(app->m_strRegKey, "height", m_seq.m_nHeight);
 }

@@ -51,6 +51,13 @@ public:
     // says which one ends first.
     void NoteEndReached();
 
+    // The nearest differing frame of a pair after or before the one on display, and the PSNR plot.
+    void OnSeqNextDiff();
+    void OnSeqPrevDiff();
+    void OnUpdateSeqDiff(CCmdUI* pCmdUI);
+    void OnViewPsnrPlot();
+    void OnUpdateViewPsnrPlot(CCmdUI* pCmdUI);
+
     // Playback.
     void OnSeqPlay();
     void OnSeqStop();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "colour/ColourChoice.h"
+#include "compare/PairMeasures.h"
 #include "engine/FrameGeometry.h"
 #include "formats/PixelLayout.h"
 #include "platform/CAutoResetEvent.h"
@@ -171,6 +172,9 @@ public:
     // Held around the playback thread's read and composition of a frame, and around a
     // composition the user-interface thread runs while playback goes on, so the two never overlap.
     std::mutex m_frameLock;
+    // The measures of the pair the playback thread composed last (empty with one picture), written
+    // by the thread under m_frameLock for the PSNR pane.
+    std::optional<PairMeasures> m_playedMeasures;
     // Why playback ended early: a read or seek on the playback thread failed (the text names the
     // file). Written by the thread before its ended notice, empty otherwise; the user-interface
     // thread shows and clears it once the notice is handled.

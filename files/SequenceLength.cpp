@@ -17,8 +17,10 @@ FileFrames CountFrames(uint64_t length, int32_t frameBytes) {
 }
 
 std::string FrameFormatText(const CVidSeq& seq) {
-    return std::to_string(seq.m_nWidth) + "x" + std::to_string(seq.m_nHeight) + " " +
-           NameOfLayout(seq.GeometryLayout());
+    // The layout the frames in force are cut by, as the Format menu names it.
+    std::string layout = NameOfLayout(seq.GeometryLayout());
+    if (layout.empty()) layout = "?";
+    return std::to_string(seq.m_nWidth) + "x" + std::to_string(seq.m_nHeight) + " " + layout;
 }
 
 std::string NoWholeFrameNotice(const std::string& name, const std::string& format,

@@ -12,8 +12,11 @@ void CActionCmdUI::DoEnable(bool on) {
 }
 
 void CActionCmdUI::DoSetCheck(int check) {
-    if (!m_action->isCheckable()) m_action->setCheckable(true);
-    if (m_action->isChecked() != (check != 0)) m_action->setChecked(check != 0);
+    // Only a checked item is checkable: the style draws an empty box beside a checkable item
+    // that is not checked, where a menu shows nothing.
+    const bool on = check != 0;
+    if (m_action->isCheckable() != on) m_action->setCheckable(on);
+    if (m_action->isChecked() != on) m_action->setChecked(on);
 }
 
 void CActionCmdUI::DoSetText(const std::string& text) {

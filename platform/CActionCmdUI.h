@@ -11,7 +11,8 @@ public:
 
 protected:
     void DoEnable(bool on) override;
-    // A check mark can show from the first SetCheck on; a toolbar button then shows pressed.
+    // Checked: a check mark beside the item and its toolbar button pressed. Unchecked: nothing
+    // beside the item, the button raised.
     void DoSetCheck(int check) override;
     void DoSetText(const std::string& text) override;
 

@@ -18,12 +18,13 @@ struct FrameMeasures {
     CRect frame;       // the frame window, its decorations included (screen coordinates)
     CRect frameClient; // the frame inside its decorations, menu bar included (screen coordinates)
     int32_t menuBarHeight = 0;
-    int32_t toolBarHeight = 0;   // the bar's window height, whether or not it is shown
-    int32_t statusBarHeight = 0; // likewise
-    CRect viewWindow;            // the view, its border included (screen coordinates)
-    CRect viewClient;            // the view's client area, from (0, 0)
-    int32_t vScrollWidth = 0;    // width of a vertical scroll bar
-    int32_t hScrollHeight = 0;   // height of a horizontal scroll bar
+    int32_t toolBarHeight = 0;      // the bar's window height, whether or not it is shown
+    int32_t statusBarHeight = 0;    // likewise
+    CRect viewWindow;               // the view, its border included (screen coordinates)
+    CRect viewClient;               // the view's client area, from (0, 0)
+    int32_t vScrollWidth = 0;       // width of a vertical scroll bar
+    int32_t hScrollHeight = 0;      // height of a horizontal scroll bar
+    int32_t minimumClientWidth = 0; // the frame is never narrower inside its decorations
 };
 
 class CFrameWnd : public CWnd {

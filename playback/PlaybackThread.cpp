@@ -1,5 +1,6 @@
 #include "playback/PlaybackThread.h"
 
+#include "engine/PairOnDisplay.h"
 #include "engine/VidSeq.h"
 #include "platform/CFile.h"
 #include "platform/CFileException.h"
@@ -36,7 +37,9 @@ private:
     uint32_t ReadFrameOf(int file) {
         return file == kPrimary ? m_seq.ReadFrame() : m_seq.ReadDualFrame();
     }
+    void MeasurePair();
     void PaceFrame();
+    void WaitBetweenFrames(uint32_t milliseconds);
     void MeasureRate();
 
     int FileCount() const { return m_seq.m_bDual ? 2 : 1; }
@@ -79,6 +82,7 @@ bool CPlaybackLoop::ReadAndComposeNextFrame() {
         RememberFrameOnDisplay();
         if (!ReadNextFrame()) return false;
         m_seq.Compose();
+        MeasurePair();
         return true;
     } catch (const CFileException& e) {
         m_seq.m_strPlaybackError = e.GetErrorMessage();
@@ -157,6 +161,12 @@ void CPlaybackLoop::RereadFrameBefore(int file, uint64_t end) {
     m_pFiles[file]->Seek(static_cast<int64_t>(end), CFile::begin);
 }
 
+// The PSNR pane of a pair shows the measures of every frame played; they are taken here, with the
+// frame, so that the user-interface thread never measures while playing. Nothing is allocated.
+void CPlaybackLoop::MeasurePair() {
+    m_seq.m_playedMeasures = m_seq.m_bDual ? MeasurePairOnDisplay(m_seq) : std::nullopt;
+}
+
 // The first frame is shown at once and fixes the schedule. Frames on time are due one interval
 // after the one before, counted from the anchor so waits do not drift; a late frame moves the
 // anchor to its own time instead of hurrying the frames after it.
@@ -164,11 +174,17 @@ void CPlaybackLoop::PaceFrame() {
     const int32_t remaining = m_deadlines.RemainingMs(GetTickCount());
     const double rate = m_frame.m_dFrameRate;
     if (remaining > 0) {
-        Sleep(static_cast<uint32_t>(remaining));
+        WaitBetweenFrames(static_cast<uint32_t>(remaining));
         m_deadlines.NextOnTime(rate);
     } else {
         m_deadlines.NextFromLate(GetTickCount(), rate);
     }
+}
+
+// A stop request ends the wait at once, whatever the rate: the frame that waited is then counted
+// and shown, and the poll before the next read ends playback, as after a full wait.
+void CPlaybackLoop::WaitBetweenFrames(uint32_t milliseconds) {
+    SleepUnlessSignalled(milliseconds, *m_seq.m_hStopEvent);
 }
 
 // Once at least a second has passed since the window opened, the rate is the frames counted in

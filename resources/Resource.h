@@ -67,3 +67,9 @@ inline constexpr UINT ID_EDIT_COPYPICTURE = 33059;
 inline constexpr UINT ID_FORMAT_FIRST = 33000;
 inline constexpr UINT ID_FORMAT_LAST = 33031; // room for more presets
 inline constexpr UINT ID_SEQ_SIZEFROMNAME = 33040;
+
+// Comparing a pair, the measures: the PSNR pane, the next and previous difference, the PSNR plot.
+inline constexpr UINT ID_INDICATOR_PSNR = 107;
+inline constexpr UINT ID_SEQ_NEXTDIFF = 33100;
+inline constexpr UINT ID_SEQ_PREVDIFF = 33101;
+inline constexpr UINT ID_VIEW_PSNRPLOT = 33102;

@@ -3,7 +3,7 @@
 // absolute difference, the first differing sample) and a summary; CSV or JSON on request.
 // Exit status: 0 when the pair is identical frame for frame, 1 when it differs, 2 on bad input.
 #include "compare/FrameLayout.h"
-#include "compare/FrameMeasures.h"
+#include "compare/PairMeasures.h"
 #include "compare/PairFiles.h"
 #include "compare/PairMeasurement.h"
 
@@ -115,7 +115,7 @@ std::string PositionText(const SamplePosition& at) {
 // The PSNR of the mean squared error over all frames compared, per plane, as FFmpeg sums it up.
 class Summary {
 public:
-    void Add(int64_t frame, const FrameMeasures& m) {
+    void Add(int64_t frame, const PairMeasures& m) {
         planeCount = m.planeCount;
         peak = m.Peak();
         ++compared;
@@ -161,13 +161,13 @@ std::string PsnrList(const std::array<std::optional<double>, 3>& psnr, int32_t p
 class Report {
 public:
     virtual ~Report() = default;
-    virtual void Frame(int64_t frame, const FrameMeasures& m) = 0;
+    virtual void Frame(int64_t frame, const PairMeasures& m) = 0;
     virtual void Finish(const Summary& s, const std::string& note) = 0;
 };
 
 class TextReport : public Report {
 public:
-    void Frame(int64_t frame, const FrameMeasures& m) override {
+    void Frame(int64_t frame, const PairMeasures& m) override {
         if (m.Identical()) {
             std::printf("frame %lld: identical\n", static_cast<long long>(frame));
             return;
@@ -198,7 +198,7 @@ public:
         std::printf("frame,identical,psnr_y,psnr_u,psnr_v,psnr_avg,max_abs_diff,first_plane,"
                     "first_x,first_y\n");
     }
-    void Frame(int64_t frame, const FrameMeasures& m) override {
+    void Frame(int64_t frame, const PairMeasures& m) override {
         // An identical plane has no PSNR: its field stays empty.
         auto field = [](const std::optional<double>& v) { return v ? Fixed(*v, 4) : ""; };
         std::string line = std::to_string(frame) + (m.Identical() ? ",1" : ",0");
@@ -219,7 +219,7 @@ public:
 
 class JsonReport : public Report {
 public:
-    void Frame(int64_t frame, const FrameMeasures& m) override {
+    void Frame(int64_t frame, const PairMeasures& m) override {
         std::string o = "{\"frame\":" + std::to_string(frame) +
                         ",\"identical\":" + (m.Identical() ? "true" : "false") + ",\"psnr\":";
         o += PsnrObject({m.Psnr(0), m.Psnr(1), m.Psnr(2)}, m.planeCount);
@@ -316,7 +316,7 @@ int Run(const Options& options) {
     Summary summary;
     try {
         // A file that shrinks meanwhile ends the comparison where it now ends.
-        MeasurePair(*files, *layout, frames, [&](int64_t frame, const FrameMeasures& m) {
+        MeasurePair(*files, *layout, frames, [&](int64_t frame, const PairMeasures& m) {
             report->Frame(frame, m);
             summary.Add(frame, m);
             return !(options.first && !m.Identical());

@@ -16,7 +16,9 @@
 #include "window/OstrandView.h"
 #include "window/PixelReadout.h"
 #include "window/PositionSlider.h"
+#include "window/PsnrPane.h"
 #include "window/StatusPanes.h"
+#include "window/WindowFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -46,6 +49,17 @@ constexpr int kInitialHeight = 392;
 
 QString ToQString(const char* text) {
     return QString::fromUtf8(text);
+}
+
+// An item shows its key beside its text, as menus do: the text itself stays as the table has
+// it, and the key follows a tab, which the menu draws in a column of its own. A text that names
+// its key itself ("&Open...\tCtrl+O") is shown as it is.
+QString MenuItemText(const CommandRow& row) {
+    QString text = ToQString(row.text);
+    if (row.kind == RowKind::Command && row.key.kind != KeyKind::None &&
+        !text.contains(QLatin1Char('\t')))
+        text += QLatin1Char('\t') + ToQString(row.key.text);
+    return text;
 }
 
 // A hidden bar keeps the height it would have when shown.
@@ -79,6 +93,9 @@ CMainFrame::~CMainFrame() {
     for (const auto& [widget, nID] : m_buttonIds)
         widget->removeEventFilter(this);
     m_buttonIds.clear();
+    for (QObject* menu : m_menus)
+        menu->removeEventFilter(this);
+    m_menus.clear();
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
 }
@@ -118,7 +135,8 @@ int CMainFrame::OnCreate(CDocument* doc) {
                                        {ID_INDICATOR_FPS, kIndicatorFps},
                                        {ID_SEPARATOR, ""},
                                        {ID_INDICATOR_LENGTH, ""},
-                                       {ID_INDICATOR_PIXEL, kPixelReadoutTemplate}}))
+                                       {ID_INDICATOR_PIXEL, kPixelReadoutTemplate},
+                                       {ID_INDICATOR_PSNR, kPsnrPaneTemplate}}))
         return -1;
     setStatusBar(&m_wndStatusBar);
     m_wndStatusBar.SetPaneStyle(0, SBPS_NOBORDERS);
@@ -126,6 +144,8 @@ int CMainFrame::OnCreate(CDocument* doc) {
     m_wndStatusBar.SetPaneStyle(4, SBPS_NOBORDERS);
     // The pixel pane is laid out for its widest text and empty until the pointer is over a picture.
     m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_PIXEL), "", FALSE);
+    // Likewise the PSNR pane, empty until two pictures are shown.
+    m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_PSNR), "", FALSE);
     SetMessageText(kIdleMessage);
 
     const COstrandApp* app = GetOstrandApp();
@@ -136,7 +156,15 @@ int CMainFrame::OnCreate(CDocument* doc) {
 
     setAcceptDrops(true);
     SetIdleUpdateInterval(kIdleUpdateMilliseconds);
+    KeepBarsInSight();
     return 0;
+}
+
+void CMainFrame::KeepBarsInSight() {
+    // Each bar's own size hint is the width that shows all of it in one row, whatever items or
+    // buttons it holds; below that Qt folds the rest behind an extension button.
+    const int menuWidth = menuWidget() ? menuWidget()->sizeHint().width() : 0;
+    setMinimumWidth(MinimumClientWidth(menuWidth, m_wndToolBar.sizeHint().width()));
 }
 
 void CMainFrame::BuildMenus() {
@@ -153,6 +181,10 @@ void CMainFrame::BuildMenus() {
             const auto it = m_actionIds.find(action);
             if (it != m_actionIds.end()) ShowPromptOf(it->second);
         });
+        // A menu never highlights a disabled item, so it reports no hover over one: the frame
+        // follows the pointer itself there (eventFilter).
+        menu->installEventFilter(this);
+        m_menus.insert(menu);
         menus.emplace_back(key, menu);
         return menu;
     };
@@ -165,7 +197,7 @@ void CMainFrame::BuildMenus() {
             menu->addSeparator();
             continue;
         }
-        auto* action = new QAction(ToQString(row.text), this);
+        auto* action = new QAction(MenuItemText(row), this);
         action->setIconVisibleInMenu(false);
         if (row.tooltip) action->setToolTip(ToQString(row.tooltip));
         menu->addAction(action);
@@ -362,21 +394,22 @@ void CMainFrame::OnUpdateFrameIndicator(CCmdUI* pCmdUI) {
 void CMainFrame::FitFramePane(size_t shownLength) {
     if (shownLength == m_nFramePaneLength) return;
     m_nFramePaneLength = shownLength;
-    const int index = m_wndStatusBar.CommandToIndex(ID_INDICATOR_FRAME);
+    SizePaneFor(m_wndStatusBar.CommandToIndex(ID_INDICATOR_FRAME), FramePaneTemplate(shownLength));
+}
+
+void CMainFrame::SizePaneFor(int index, const std::string& widthTemplate) {
     UINT nID = 0, nStyle = 0;
     int width = 0;
     m_wndStatusBar.GetPaneInfo(index, nID, nStyle, width);
-    m_wndStatusBar.SetPaneInfo(index, nID, nStyle,
-                               m_wndStatusBar.GetTextExtent(FramePaneTemplate(shownLength)));
+    m_wndStatusBar.SetPaneInfo(index, nID, nStyle, m_wndStatusBar.GetTextExtent(widthTemplate));
 }
 
 // The slider follows playback frame by frame; going round to frame 1 is the end of the sequence
 // reached.
 void CMainFrame::FollowPlayback() {
     const int32_t frame = m_nFrameNumber;
-    const COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
-    const bool playing = doc && doc->m_seq.m_bPlaying;
-    if (playing && frame < m_nLastFrameShown && m_pView) m_pView->GetDocument()->NoteEndReached();
+    COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    if (doc && doc->m_seq.m_bPlaying && frame < m_nLastFrameShown) doc->NoteEndReached();
     m_nLastFrameShown = frame;
     if (m_pPositionSlider && m_nSequenceFrames >= 0)
         m_pPositionSlider->ShowPosition(frame, static_cast<int>(m_nSequenceFrames));
@@ -393,16 +426,12 @@ void CMainFrame::OnUpdateLengthIndicator(CCmdUI* pCmdUI) {
     const COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
     if (!doc) return;
     const CVidSeq& seq = doc->m_seq;
-    const LengthPaneInputs inputs{m_nSequenceFrames, seq.m_nWidth, seq.m_nHeight, seq.m_b444,
-                                  m_dFrameRate};
+    const LengthPaneInputs inputs{m_nSequenceFrames, seq.m_nWidth, seq.m_nHeight,
+                                  seq.GeometryLayout(), m_dFrameRate};
     if (inputs == m_lengthPaneInputs) return;
     m_lengthPaneInputs = inputs;
     const std::string text = LengthPaneText(inputs.frames, FrameFormatText(seq), inputs.rate);
-    const int index = static_cast<int>(pCmdUI->m_nIndex);
-    UINT nID = 0, nStyle = 0;
-    int width = 0;
-    m_wndStatusBar.GetPaneInfo(index, nID, nStyle, width);
-    m_wndStatusBar.SetPaneInfo(index, nID, nStyle, m_wndStatusBar.GetTextExtent(text));
+    SizePaneFor(static_cast<int>(pCmdUI->m_nIndex), text);
     pCmdUI->SetText(text);
 }
 
@@ -498,6 +527,7 @@ FrameMeasures CMainFrame::GetFrameMeasures() const {
     }
     m.vScrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     m.hScrollHeight = m.vScrollWidth;
+    m.minimumClientWidth = minimumWidth();
     return m;
 }
 
@@ -571,10 +601,21 @@ BOOL CMainFrame::IsWindowVisible() const {
 bool CMainFrame::event(QEvent* event) {
     // Prompts are shown by the frame itself, in the message pane.
     if (event->type() == QEvent::StatusTip) return true;
+    // Another font or style makes the bars' texts and buttons another width.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        QTimer::singleShot(0, this, &CMainFrame::KeepBarsInSight);
     return QMainWindow::event(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && m_menus.count(watched)) {
+        auto* menu = static_cast<QMenu*>(watched);
+        const auto* move = static_cast<QMouseEvent*>(event);
+        QAction* action = menu->actionAt(move->position().toPoint());
+        const auto id = m_actionIds.find(action);
+        if (action && !action->isEnabled() && id != m_actionIds.end()) ShowPromptOf(id->second);
+        return QMainWindow::eventFilter(watched, event);
+    }
     const auto it = m_buttonIds.find(watched);
     if (it == m_buttonIds.end()) return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {

@@ -2,6 +2,7 @@
 // whole program shares through its state base.
 #pragma once
 
+#include "formats/PixelLayout.h"
 #include "platform/CDropFiles.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CStatusBar.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,9 +103,14 @@ private:
     void OnAccelerator(UINT nID);
     void OnMenuHidden();
     void ShowPromptOf(UINT nID);
+    // The window never gets narrower than its menu bar and toolbar need to show every menu and
+    // button.
+    void KeepBarsInSight();
     void ShowIdleMessage();
     CommandTargets Targets() const;
     void FitFramePane(size_t shownLength);
+    // Pane `index` as wide as `widthTemplate` in the bar's font.
+    void SizePaneFor(int index, const std::string& widthTemplate);
     void ShowNewNotice();
     void FollowPlayback();
     void OnPositionSliderMoved(int frame);
@@ -112,6 +119,7 @@ private:
     std::map<UINT, QAction*> m_actions;
     std::map<QAction*, UINT> m_actionIds;
     std::map<QObject*, UINT> m_buttonIds; // toolbar button widgets
+    std::set<QObject*> m_menus;           // the menus and submenus of the menu bar
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
@@ -128,7 +136,7 @@ private:
     struct LengthPaneInputs {
         int64_t frames = -2;
         int32_t width = 0, height = 0;
-        BOOL is444 = FALSE;
+        PixelLayout layout;
         double rate = -1.0;
         bool operator==(const LengthPaneInputs&) const = default;
     } m_lengthPaneInputs;

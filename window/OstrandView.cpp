@@ -1,6 +1,7 @@
 #include "window/OstrandView.h"
 
 #include "document/OstrandDoc.h"
+#include "engine/PairOnDisplay.h"
 #include "engine/PixelSamples.h"
 #include "platform/AfxMessageBox.h"
 #include "platform/CControlBar.h"
@@ -9,9 +10,12 @@
 #include "platform/CStatusBar.h"
 #include "platform/QtWindowRects.h"
 #include "resources/Resource.h"
+#include "window/MainFrameState.h"
 #include "window/PaintBlocks.h"
 #include "window/PixelReadout.h"
+#include "window/PsnrPane.h"
 #include "window/ScrollArithmetic.h"
+#include "window/ScrollBarReset.h"
 #include "window/ViewCast.h"
 #include "window/WindowFit.h"
 
@@ -19,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -27,6 +32,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 COstrandView* AsOstrandView(CView* view) {
     return dynamic_cast<COstrandView*>(view);
@@ -164,6 +170,7 @@ void COstrandView::DrawPicture() {
                         scale.out);
     }
     if (scale.in >= kLumaTextZoom) DrawSampleTexts(seq, in, blocks);
+    DrawDifferenceMark();
 }
 
 PaintInput COstrandView::CurrentPaintInput() const {
@@ -279,12 +286,88 @@ void COstrandView::RefreshStatusBar() {
     if (CControlBar* bar = frame->GetControlBar(AFX_IDW_STATUS_BAR))
         bar->OnUpdateCmdUI(frame, TRUE);
     // A new frame, mode or zoom changes what lies under a pointer that has not moved.
-    if (m_pointer) UpdatePixelPane();
+    if (m_pointer || m_bDescribeMark) UpdatePixelPane();
+    UpdatePsnrPane();
 }
 
 void COstrandView::SetPointer(std::optional<QPoint> viewportPoint) {
     m_pointer = viewportPoint;
+    m_bDescribeMark = false;
     UpdatePixelPane();
+}
+
+void COstrandView::UpdatePsnrPane() {
+    COstrandDoc* doc = GetDocument();
+    CFrameWnd* frame = GetTopLevelFrame();
+    auto* bar =
+        frame ? dynamic_cast<CStatusBar*>(frame->GetControlBar(AFX_IDW_STATUS_BAR)) : nullptr;
+    if (!doc || !bar) return;
+    const int index = bar->CommandToIndex(ID_INDICATOR_PSNR);
+    if (index < 0) return;
+    // Computed only while it can be seen; the text's room is kept, so that a played frame
+    // allocates nothing.
+    char text[sizeof kPsnrPaneTemplate + 16];
+    const size_t n = bar->isVisible() ? FormatPsnrPane(doc->m_seq, text, sizeof text) : 0;
+    if (m_psnrText.capacity() < sizeof text) m_psnrText.reserve(sizeof text);
+    if (std::string_view(text, n) == m_psnrText) return;
+    m_psnrText.assign(text, n);
+    bar->SetPaneText(index, m_psnrText, TRUE);
+}
+
+void COstrandView::SetDifferenceMark(std::optional<DifferenceMark> mark) {
+    m_mark = mark;
+    m_bDescribeMark = mark.has_value();
+    viewport()->update();
+    UpdatePixelPane();
+}
+
+bool COstrandView::MarkApplies() const {
+    const COstrandDoc* doc = GetDocument();
+    if (!doc || !m_mark || !doc->GetFrameState()) return false;
+    const CVidSeq& seq = doc->m_seq;
+    return doc->GetFrameState()->m_nFrameNumber == m_mark->frame && seq.GeometryIsSetUp() &&
+           seq.m_nFrameBytes == m_mark->frameBytes && seq.m_pFile && seq.m_pDualFile &&
+           seq.m_pFile->GetFilePath() == m_mark->pathA &&
+           seq.m_pDualFile->GetFilePath() == m_mark->pathB;
+}
+
+COstrandView::MarkRects COstrandView::DifferenceMarkRects() const {
+    MarkRects rects;
+    const COstrandDoc* doc = GetDocument();
+    if (!doc || !MarkApplies()) return rects;
+    const CVidSeq& seq = doc->m_seq;
+    const PixelBox box = PixelsShowingSample(seq, m_mark->at);
+    const PaintInput in = CurrentPaintInput();
+    for (bool right : {false, true}) {
+        if (right && !seq.m_bDual) break;
+        const auto first = ViewRectOf(in, {right, box.x, box.y});
+        const auto last = ViewRectOf(in, {right, box.x + box.width - 1, box.y + box.height - 1});
+        if (!first || !last) continue;
+        rects.rect[static_cast<size_t>(rects.count++)] = {first->x, first->y,
+                                                          last->x + last->width - first->x,
+                                                          last->y + last->height - first->y};
+    }
+    return rects;
+}
+
+// A box of two lines, red inside white, just outside the sample's pixels, so that it stands out
+// on any picture and leaves the sample itself to be seen.
+void COstrandView::DrawDifferenceMark() {
+    QPainter* painter = m_dc.Painter();
+    if (!painter || !m_mark) return;
+    const QPoint origin = m_dc.Origin();
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    const MarkRects rects = DifferenceMarkRects();
+    for (int i = 0; i < rects.count; ++i) {
+        const ViewRect& r = rects.rect[static_cast<size_t>(i)];
+        const QRect box(r.x - origin.x(), r.y - origin.y(), r.width, r.height);
+        painter->setPen(QPen(Qt::red, 1));
+        painter->drawRect(box.adjusted(-2, -2, 1, 1));
+        painter->setPen(QPen(Qt::white, 1));
+        painter->drawRect(box.adjusted(-3, -3, 2, 2));
+    }
+    painter->restore();
 }
 
 std::string COstrandView::PixelReadoutText() {
@@ -296,10 +379,16 @@ std::string COstrandView::PixelReadoutText() {
 void COstrandView::ReadOutPixel(std::string& text) {
     text.clear();
     COstrandDoc* doc = GetDocument();
-    if (!doc || !m_pointer) return;
+    if (!doc || (!m_pointer && !m_bDescribeMark)) return;
     CVidSeq& seq = doc->m_seq;
-    const QPoint at = *m_pointer + viewport()->pos();
-    const std::optional<FramePoint> point = FramePointAt(CurrentPaintInput(), at.x(), at.y());
+    std::optional<FramePoint> point;
+    if (m_bDescribeMark && MarkApplies()) {
+        const PixelBox box = PixelsShowingSample(seq, m_mark->at);
+        point = FramePoint{false, box.x, box.y};
+    } else if (m_pointer) {
+        const QPoint at = *m_pointer + viewport()->pos();
+        point = FramePointAt(CurrentPaintInput(), at.x(), at.y());
+    }
     if (!point) return;
     // The playback thread writes the frame buffers under the frame lock.
     std::unique_lock frameLock(seq.m_frameLock, std::defer_lock);
@@ -394,6 +483,9 @@ void COstrandView::ZoomTo(ZoomScale next, ScrollOffsets wanted) {
     CVidSeq& seq = doc->m_seq;
     SetZoom(next);
     m_bUncovered = true; // the picture's size changes: what lay beyond it is cleared
+    // As the zoom toggle does: both bars go first, so that a bar the smaller picture no longer
+    // needs does not keep the other one (its own removal's size notice would be ignored).
+    HideViewScrollBars(seq);
     CRect client;
     GetClientRect(&client);
     OnSize(SIZE_RESTORED, client.Width(), client.Height());

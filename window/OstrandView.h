@@ -2,6 +2,7 @@
 // outer corner, on every redraw request and every paint, then refreshes the status bar.
 #pragma once
 
+#include "compare/PairMeasures.h"
 #include "platform/CView.h"
 #include "platform/PainterDC.h"
 #include "window/PaintBlocks.h"
@@ -11,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,6 +99,24 @@ public:
     // The pointer, in the viewport's coordinates, as the readout follows it; tests set it.
     void SetPointer(std::optional<QPoint> viewportPoint);
 
+    // The first differing sample of frame `frame`, which Next and Previous Difference found: a box
+    // marks it in both pictures while that frame is on display, and the pixel pane describes it
+    // until the pointer moves.
+    struct DifferenceMark {
+        int32_t frame = 0;
+        SamplePosition at;
+        std::string pathA, pathB; // the pair it was found in, at this frame size
+        int32_t frameBytes = 0;
+    };
+    void SetDifferenceMark(std::optional<DifferenceMark> mark);
+    const std::optional<DifferenceMark>& GetDifferenceMark() const { return m_mark; }
+    // The box around the marked sample in each picture shown, in view-window coordinates.
+    struct MarkRects {
+        int count = 0;
+        std::array<ViewRect, 2> rect{};
+    };
+    MarkRects DifferenceMarkRects() const;
+
     // Offsets of the visible part, in picture pixels; 0 while there is no scroll bar.
     int32_t m_nScrollX = 0;
     int32_t m_nScrollY = 0;
@@ -120,6 +140,11 @@ private:
     // The pixel pane follows the pointer and the picture.
     void UpdatePixelPane();
     void ReadOutPixel(std::string& text);
+    // The PSNR pane follows the frames on display.
+    void UpdatePsnrPane();
+    void DrawDifferenceMark();
+    // The mark belongs to the frame and the pair on display.
+    bool MarkApplies() const;
     // From 16x on, each pixel's values over it, in a colour that stands out from it.
     void DrawSampleTexts(const CVidSeq& seq, const PaintInput& in, const PaintBlocks& blocks);
     const QString& ValueText(int value);
@@ -152,6 +177,9 @@ private:
     std::string m_pixelText, m_shownPixelText; // the pixel pane's text, new and shown
     std::vector<QString> m_valueTexts;         // the texts of sample values, made when first drawn
     QString m_otherValueText;
+    std::optional<DifferenceMark> m_mark;
+    bool m_bDescribeMark = false; // the pixel pane describes the mark, not the pointer
+    std::string m_psnrText;       // the PSNR pane's text, its room kept from frame to frame
     QFont m_sampleFont;
     int m_nSampleFontZoom = 0; // the zoom m_sampleFont was sized for
     CViewScrollBar m_hBar;

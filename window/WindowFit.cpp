@@ -10,6 +10,14 @@ int32_t Limit(int64_t value) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// No fit leaves the frame narrower than its bars need; a narrower picture keeps its place at the
+// margin and the room to its right is background.
+CSize AtLeastMinimumWidth(const FrameMeasures& m, CSize size) {
+    if (m.minimumClientWidth <= 0) return size;
+    const int64_t decorationW = m.frame.Width() - m.frameClient.Width();
+    return CSize{std::max(size.cx, Limit(m.minimumClientWidth + decorationW)), size.cy};
+}
+
 } // namespace
 
 CSize NewDocumentFrameSize(const FrameMeasures& m, int32_t width, int32_t height, BOOL zoom) {
@@ -43,7 +51,7 @@ CSize NewDocumentFitSize(const FrameMeasures& m, int32_t width, int32_t height, 
     const CSize room = FrameSizeForViewRoom(CSize{m.frame.Width(), m.frame.Height()},
                                             CSize{m.viewClient.Width(), m.viewClient.Height()},
                                             z * width, z * height);
-    return CSize{std::max(sum.cx, room.cx), std::max(sum.cy, room.cy)};
+    return AtLeastMinimumWidth(m, CSize{std::max(sum.cx, room.cx), std::max(sum.cy, room.cy)});
 }
 
 CSize GrowFrameForViewRoom(CSize frame, CSize viewClient, int64_t pictureWidth,
@@ -57,5 +65,9 @@ CSize FitFrameWithRoom(const FrameMeasures& m, CSize viewClient, int64_t picture
     const CSize fit = FitFrameSize(m, pictureWidth, pictureHeight, extraWidth);
     const CSize room = FrameSizeForViewRoom(CSize{m.frame.Width(), m.frame.Height()}, viewClient,
                                             pictureWidth, pictureHeight);
-    return CSize{std::max(fit.cx, room.cx), std::max(fit.cy, room.cy)};
+    return AtLeastMinimumWidth(m, CSize{std::max(fit.cx, room.cx), std::max(fit.cy, room.cy)});
+}
+
+int32_t MinimumClientWidth(int32_t menuBarWidth, int32_t toolBarWidth) {
+    return std::max({menuBarWidth, toolBarWidth, 0});
 }

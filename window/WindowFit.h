@@ -24,7 +24,8 @@ CSize FrameSizeForViewRoom(CSize frame, CSize viewClient, int64_t pictureWidth,
                            int64_t pictureHeight);
 
 // The outer size for a new document: the new-document size, widened or heightened where that
-// would leave the view's client area less than 10 pixels more than the picture. Before the
+// would leave the view's client area less than 10 pixels more than the picture, and never
+// narrower than the frame's minimum client width allows. Before the
 // window is first shown the window manager's decorations are not known, and the new-document sum
 // then leaves the view no wider than the picture.
 CSize NewDocumentFitSize(const FrameMeasures& measures, int32_t width, int32_t height, BOOL zoom);
@@ -36,8 +37,14 @@ CSize GrowFrameForViewRoom(CSize frame, CSize viewClient, int64_t pictureWidth,
                            int64_t pictureHeight);
 
 // FitFrameSize, widened or heightened where it would leave the view's client area, scroll bars
-// aside (`viewClient`, measured now), less than 10 pixels more than the picture. The view's own
+// aside (`viewClient`, measured now), less than 10 pixels more than the picture, and never
+// narrower than the frame's minimum client width allows. The view's own
 // sunken border lies inside the view's window and is not part of the platform's adjustment: a
 // window only 10 pixels larger than a zoomed picture would lose its last rows without a bar.
 CSize FitFrameWithRoom(const FrameMeasures& measures, CSize viewClient, int64_t pictureWidth,
                        int64_t pictureHeight, int32_t extraWidth = 10);
+
+// The narrowest client area of the frame: as wide as the widest of its bars needs (each measured
+// by its own size hint), so that every menu title and toolbar button stays in sight. A picture
+// narrower than that keeps its place at the margin, with background to its right.
+int32_t MinimumClientWidth(int32_t menuBarWidth, int32_t toolBarWidth);

@@ -36,6 +36,12 @@ protected:
     COstrandDoc& Doc() const;
     COstrandView& View() const;
 
+    // Lets the window be sized narrower than its menu bar and toolbar need, which it never is by
+    // itself: for tests of the view's own arithmetic at such small client areas.
+    void AllowNarrowWindow() const { Frame().setMinimumWidth(0); }
+    // The view's width never falls below the window's narrowest client area.
+    QSize AtLeastBarsWide(QSize view) const { return view.expandedTo({Frame().minimumWidth(), 0}); }
+
     // The settings file as the program leaves it, read afresh.
     QString SettingsFile() const;
     void Store(const QString& key, const QString& text, const QString& group = kSection);

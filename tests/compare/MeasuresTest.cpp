@@ -1,5 +1,5 @@
 #include "compare/FrameLayout.h"
-#include "compare/FrameMeasures.h"
+#include "compare/PairMeasures.h"
 #include "compare/SampleKernels.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ struct CraftedFrame {
                 bytes[i] &= static_cast<uint8_t>((1 << (layout.depth - 8)) - 1);
     }
     void Set(const SamplePosition& at, int value) {
-        const PlaneLayout& p = layout.planes[at.plane];
+        const PlanePlacement& p = layout.planes[at.plane];
         uint8_t* s = bytes.data() + p.offset + uint64_t(at.y) * uint64_t(p.stride);
         if (layout.depth > 8) {
             const auto v = static_cast<uint16_t>(value);
@@ -45,7 +45,7 @@ struct ChangeCase {
 };
 
 // One changed sample: its plane alone differs, by exactly that amount, at exactly that place.
-TEST(FrameMeasures, FindOneChangedSample) {
+TEST(PairMeasures, FindOneChangedSample) {
     const ChangeCase cases[] = {
         {"yuv420p", 16, 8, {0, 0, 0}, 1},
         {"yuv420p", 16, 8, {0, 15, 7}, -3},
@@ -72,7 +72,7 @@ TEST(FrameMeasures, FindOneChangedSample) {
         const int mid = 1 << (layout->depth - 1);
         a.Set(c.at, mid);
         b.Set(c.at, mid + c.delta);
-        const FrameMeasures m = MeasureFrames(a.View(), b.View());
+        const PairMeasures m = MeasureFrames(a.View(), b.View());
         ASSERT_TRUE(m.firstDifference);
         EXPECT_EQ(*m.firstDifference, c.at);
         EXPECT_EQ(FirstDifference(a.View(), b.View()), c.at);
@@ -96,7 +96,7 @@ TEST(FrameMeasures, FindOneChangedSample) {
     }
 }
 
-TEST(FrameMeasures, PlaneSizesFollowFfmpegsRounding) {
+TEST(PairMeasures, PlaneSizesFollowFfmpegsRounding) {
     const auto l = NamedPlanarLayout("yuv420p", 175, 145);
     ASSERT_TRUE(l);
     EXPECT_EQ(l->planes[1].width, 88);
@@ -147,8 +147,8 @@ TEST(SampleKernels, FirstDifferingSample) {
     EXPECT_EQ(FirstDifferingSample(a.data(), b.data(), 777, 1), -1);
 }
 
-FrameMeasures MeasuresWith(std::array<uint64_t, 3> squaredSums) {
-    FrameMeasures m;
+PairMeasures MeasuresWith(std::array<uint64_t, 3> squaredSums) {
+    PairMeasures m;
     m.planeCount = 3;
     m.depth = 8;
     for (int p = 0; p < 3; ++p)
@@ -157,7 +157,7 @@ FrameMeasures MeasuresWith(std::array<uint64_t, 3> squaredSums) {
     return m;
 }
 
-TEST(FrameMeasures, StatusText) {
+TEST(PairMeasures, StatusText) {
     // 65025 * 100 / sse: sse 100 gives 48.13 dB, 1000 gives 38.13 dB.
     EXPECT_EQ(PsnrText(MeasuresWith({0, 0, 0})), "identical");
     EXPECT_EQ(PsnrText(MeasuresWith({100, 100, 1000})), "PSNR 48.13 / 48.13 / 38.13 dB (46.88)");

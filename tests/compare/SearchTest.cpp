@@ -29,7 +29,7 @@ struct PairOnDisk {
     }
     // Changes one byte of sample `at` of frame `frame` (from 1).
     void Change(int64_t frame, const SamplePosition& at) {
-        const PlaneLayout& p = layout.planes[at.plane];
+        const PlanePlacement& p = layout.planes[at.plane];
         const uint64_t bytesPerSample = layout.depth > 8 ? 2 : 1;
         b[uint64_t(frame - 1) * layout.frameBytes + p.offset + uint64_t(at.y) * uint64_t(p.stride) +
           uint64_t(at.x) * bytesPerSample] ^= 1;
@@ -170,7 +170,7 @@ TEST(PairMeasurement, MeasuresEveryFrameInOrder) {
     PairFiles files = pair.Write();
     std::vector<int64_t> seen, differing;
     const int64_t measured =
-        MeasurePair(files, pair.layout, 9, [&](int64_t f, const FrameMeasures& m) {
+        MeasurePair(files, pair.layout, 9, [&](int64_t f, const PairMeasures& m) {
             seen.push_back(f);
             if (!m.Identical()) differing.push_back(f);
             return true;
@@ -180,11 +180,11 @@ TEST(PairMeasurement, MeasuresEveryFrameInOrder) {
     EXPECT_EQ(differing, (std::vector<int64_t>{4, 9}));
     // Stopped by the caller, and ended early by a file that shrank.
     EXPECT_EQ(
-        MeasurePair(files, pair.layout, 9, [](int64_t f, const FrameMeasures&) { return f < 3; }),
+        MeasurePair(files, pair.layout, 9, [](int64_t f, const PairMeasures&) { return f < 3; }),
         3);
     ASSERT_EQ(::truncate(pair.pathA.c_str(), off_t(pair.layout.frameBytes * 6 - 1)), 0);
     EXPECT_EQ(
-        MeasurePair(files, pair.layout, 9, [](int64_t, const FrameMeasures&) { return true; }), 5);
+        MeasurePair(files, pair.layout, 9, [](int64_t, const PairMeasures&) { return true; }), 5);
 }
 
 } // namespace

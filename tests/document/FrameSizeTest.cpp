@@ -46,10 +46,11 @@ protected:
         Doc().m_seq.m_nReqHeight = height;
     }
 
-    // The view's window for a displayed picture: 10 more than the picture inside its border.
+    // The view's window for a displayed picture: 10 more than the picture inside its border, and
+    // as wide as the bars need where the picture is narrower.
     QSize FittedView(int width, int height) const {
         const int border = 2 * View().frameWidth();
-        return {width + 10 + border, height + 10 + border};
+        return AtLeastBarsWide({width + 10 + border, height + 10 + border});
     }
 
     // Whether every pixel of the display bitmap has the colour of its first one.

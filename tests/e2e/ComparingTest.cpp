@@ -77,11 +77,14 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
     const ViewerState s =
         viewer.WaitFor([](const ViewerState& s) { return s.title == "clip.yuv"; }, "the clip");
     viewer.ExpectPicture(Picture(clip, 1), 1, "frame 1");
+    // The pointer over the picture's first column: the window is as wide as its menu bar and
+    // toolbar need, so at 2x the picture is hardly wider than the view and its bar cannot bring a
+    // sample further right back under the pointer on the way to 4x. Down, the bar can.
     int gx, gy;
-    Over(s, 100, 70, false, &gx, &gy);
+    Over(s, 0, 70, false, &gx, &gy);
     viewer.MovePointer(gx, gy);
     viewer.Wheel(gx, gy, 2, "ctrl"); // 1:1 -> 2x -> 4x
-    const std::string under = "100, 70  " + Samples(clip, 100, 70);
+    const std::string under = "0, 70  " + Samples(clip, 0, 70);
     const ViewerState zoomed =
         viewer.WaitFor([&](const ViewerState& now) { return PixelPane(now) == under; },
                        "the sample under the pointer kept there at 4x: " + under);
@@ -95,10 +98,10 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
     const int zoom = 4;
     const Image screen = viewer.Screenshot();
     const int px = gx - zoomed.window.x, py = gy - zoomed.window.y; // pointer, window coordinates
-    // The square of sample (100, 70) contains the pointer; the picture's offset makes its
+    // The square of sample (0, 70) contains the pointer; the picture's offset makes its
     // corner lie on the grid that starts at the margin.
     const int x0 = zoomed.view.x + 5, y0 = zoomed.view.y + 5;
-    const int ox = 100 - (px - x0) / zoom, oy = 70 - (py - y0) / zoom;
+    const int ox = 0 - (px - x0) / zoom, oy = 70 - (py - y0) / zoom;
     ASSERT_GE(ox, 0);
     ASSERT_GE(oy, 0);
     const int right = zoomed.viewClient.x + zoomed.viewClient.width;

@@ -173,9 +173,11 @@ ViewerState ParseState(const std::string& text) {
     return s;
 }
 
+// A widget named by its whole text, or by its text without the key shown after a tab
+// ("&Play" for "&Play\tSpace").
 const Widget* Named(const std::vector<Widget>& widgets, const std::string& text) {
     for (const Widget& w : widgets)
-        if (w.text == text) return &w;
+        if (w.text == text || w.text.substr(0, w.text.find('\t')) == text) return &w;
     return nullptr;
 }
 

@@ -33,6 +33,7 @@ protected:
     std::string File(const std::string& name) const { return Sequence(name, 2, 0, 50, kBytes); }
 
     void SetClientWidth(int width) {
+        AllowNarrowWindow();
         Frame().resize(width, Frame().height());
         QCoreApplication::processEvents(); // the view's scroll bars follow its new size
         CRect client;

@@ -2,6 +2,7 @@
 // jump, and the messages that say how the size in force cuts the files.
 #include "SequenceFixture.h"
 
+#include "formats/PixelLayout.h"
 #include "resources/Resource.h"
 #include "window/PositionSlider.h"
 
@@ -42,6 +43,13 @@ TEST_F(WhereAmITest, TheLengthPaneShowsTheWholeFramesAndTheFormatInForce) {
     EXPECT_EQ(LengthPane(), "of 150  16x16 yuv444p 29.97 fps");
     Frame().OnCommand(ID_SEQ_ENABLE444);
     EXPECT_EQ(LengthPane(), "of 300  16x16 yuv420p 29.97 fps");
+    // Any layout of the Format menu, by its FFmpeg name: yuyv422 has 512 bytes a frame.
+    UINT yuyv = 0;
+    for (size_t i = 0; i < LayoutPresets().size(); ++i)
+        if (std::string(LayoutPresets()[i].name) == "yuyv422") yuyv = ID_FORMAT_FIRST + UINT(i);
+    ASSERT_NE(yuyv, 0u);
+    Frame().OnCommand(yuyv);
+    EXPECT_EQ(LengthPane(), "of 225  16x16 yuyv422 29.97 fps");
 }
 
 // The length is read again where End, Go to and the end of playback read it, not at every step.

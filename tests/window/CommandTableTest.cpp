@@ -108,17 +108,40 @@ TEST_F(CommandTableTest, MenuIsBuiltFromTheTable) {
         if (row.submenu) path += std::string("/") + row.submenu;
         expected.push_back(path + "/" + (row.kind == RowKind::Separator ? "-" : row.text));
     }
-    EXPECT_EQ(BuiltMenu(*Frame().menuBar()), expected);
+    // Each item's own text, without the key shown beside it.
+    const auto withoutKeys = [](std::vector<std::string> items) {
+        for (std::string& item : items)
+            item = item.substr(0, item.find('\t'));
+        return items;
+    };
+    EXPECT_EQ(withoutKeys(BuiltMenu(*Frame().menuBar())), withoutKeys(expected));
     EXPECT_FALSE(Frame().menuBar()->isNativeMenuBar());
 }
 
-TEST_F(CommandTableTest, OnlyOpenShowsAKeyInTheMenu) {
+TEST_F(CommandTableTest, EveryItemShowsItsKeyBesideItsText) {
     ASSERT_TRUE(Start());
-    // Keys live in separate shortcuts, so the menu shows only what an item's text says.
     for (const CommandRow& row : GetCommandTable()) {
         if (row.kind != RowKind::Command) continue;
-        EXPECT_TRUE(Frame().GetCommandAction(row.nID)->shortcut().isEmpty()) << row.text;
+        SCOPED_TRACE(row.text);
+        const QAction* action = Frame().GetCommandAction(row.nID);
+        const std::string text = action->text().toStdString();
+        const size_t tab = text.find('\t');
+        // The text stays the table's; the key follows a tab, which the menu shows in a column
+        // of its own.
+        EXPECT_EQ(text.substr(0, tab), std::string(row.text).substr(0, tab));
+        if (row.key.kind == KeyKind::None) {
+            EXPECT_EQ(tab, std::string::npos);
+        } else {
+            ASSERT_NE(tab, std::string::npos);
+            EXPECT_EQ(text.substr(tab + 1), row.key.text);
+        }
+        // The keys themselves live in the frame's shortcuts alone: no key is bound twice.
+        EXPECT_TRUE(action->shortcut().isEmpty());
     }
+    EXPECT_EQ(Frame().GetCommandAction(ID_SEQ_PLAY)->text().toStdString(), "&Play\tSpace");
+    EXPECT_EQ(Frame().GetCommandAction(ID_SEQ_STOP)->text().toStdString(), "&Stop\t.");
+    EXPECT_EQ(Frame().GetCommandAction(ID_FILE_OPEN)->text().toStdString(), "&Open...\tCtrl+O");
+    EXPECT_EQ(Frame().GetCommandAction(ID_SEQ_LOOP)->text().toStdString(), "Loop");
 }
 
 TEST_F(CommandTableTest, KeysAreTheAcceleratorTable) {
@@ -237,12 +260,12 @@ TEST_F(CommandTableTest, RecentFileEntriesReplaceThePlaceHolder) {
         return out;
     };
     EXPECT_EQ(texts(), (std::vector<std::string>{"&Open...\tCtrl+O", "&Dual Open (disabled)",
-                                                 "Recent File (disabled)", "E&xit"}));
+                                                 "Recent File (disabled)", "E&xit\tQ"}));
     App().AddToRecentFileList("/v/two.yuv");
     App().AddToRecentFileList("/v/one.yuv");
     Frame().UpdateMenu(file);
     EXPECT_EQ(texts(), (std::vector<std::string>{"&Open...\tCtrl+O", "&Dual Open (disabled)",
-                                                 "&1 /v/one.yuv", "&2 /v/two.yuv", "E&xit"}));
+                                                 "&1 /v/one.yuv", "&2 /v/two.yuv", "E&xit\tQ"}));
 }
 
 TEST_F(CommandTableTest, PromptsWhileAnItemOrButtonIsPointedAt) {

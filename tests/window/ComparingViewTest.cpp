@@ -151,6 +151,7 @@ TEST_F(ComparingViewTest, PixelPaneFollowsThePictureUnderAStillPointer) {
 
 TEST_F(ComparingViewTest, CtrlWheelZoomsAroundThePointerAndRepeatsPixels) {
     StartWith(Clip("a.yuv", 0));
+    AllowNarrowWindow();
     Frame().resize(260, 240); // at 8x the picture is larger than the pane
     QCoreApplication::processEvents();
     MoveTo(Over(10, 6));

@@ -5,7 +5,15 @@
 #include "resources/Resource.h"
 #include "window/WindowFit.h"
 
+#include "platform/Dib.h"
+
+#include <QApplication>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -169,6 +177,117 @@ TEST_F(MainFrameTest, ControlBarsAreFoundByTheirIds) {
     EXPECT_EQ(Frame().GetControlBar(AFX_IDW_STATUS_BAR), &Frame().m_wndStatusBar);
     EXPECT_EQ(Frame().GetControlBar(1), nullptr);
     EXPECT_TRUE(Frame().acceptDrops());
+}
+
+} // namespace
+
+namespace {
+
+using WindowWidthTest = GuiTest;
+
+QMenu* MenuHolding(const CMainFrame& frame, const QAction* action) {
+    for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>())
+        if (menu->actions().contains(const_cast<QAction*>(action))) return menu;
+    return nullptr;
+}
+
+// At the smallest preset the picture is narrower than the bars: the window keeps every menu
+// title and toolbar button in sight, the picture stays at the margin and the room beside it is
+// background. The user cannot make the window narrower either.
+TEST_F(WindowWidthTest, EveryMenuAndButtonStaysInSightAt176By144) {
+    ASSERT_TRUE(Start({"176", "144"}));
+    QMenuBar* bar = Frame().menuBar();
+    const CToolBar& tools = Frame().m_wndToolBar;
+    EXPECT_GE(Frame().width(), bar->sizeHint().width());
+    EXPECT_GE(Frame().width(), tools.sizeHint().width());
+    EXPECT_GT(Frame().width(), 176 + 10) << "the bars need more than the picture";
+    const auto expectAllInSight = [&] {
+        for (QAction* menu : bar->actions()) {
+            const QRect place = bar->actionGeometry(menu);
+            EXPECT_FALSE(place.isEmpty()) << menu->text().toStdString();
+            EXPECT_LE(place.right(), bar->width() - 1) << menu->text().toStdString();
+        }
+        for (const CommandRow& row : GetCommandTable()) {
+            if (row.kind != RowKind::Command || row.toolbarSlot == 0) continue;
+            const QWidget* button = tools.GetButtonWidget(row.nID);
+            ASSERT_NE(button, nullptr) << row.text;
+            EXPECT_TRUE(button->isVisible()) << row.text;
+            EXPECT_LE(button->geometry().right(), tools.width() - 1) << row.text;
+        }
+        // Neither bar folds anything behind its extension button.
+        for (const QWidget* extension : Frame().findChildren<QToolButton*>()) {
+            if (extension->objectName().endsWith("_ext_button")) {
+                EXPECT_FALSE(extension->isVisible()) << extension->objectName().toStdString();
+            }
+        }
+    };
+    expectAllInSight();
+
+    const QImage shot = View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const CVidSeq& seq = Doc().m_seq;
+    const uint8_t* topRow =
+        seq.m_pDisplayBits.get() + (seq.m_bih.biHeight - 1) * DibRowPitch(seq.m_bih.biWidth);
+    for (int x : {0, 100, 175})
+        EXPECT_EQ(shot.pixel(5 + x, 5), qRgb(topRow[3 * x + 2], topRow[3 * x + 1], topRow[3 * x]));
+    const QRgb background = View().ActiveBorderColour().rgb();
+    for (int x = 5 + 176; x < View().viewport()->width(); x += 7)
+        EXPECT_EQ(shot.pixel(x, 50), background) << x;
+
+    Frame().resize(100, Frame().height());
+    QCoreApplication::processEvents();
+    EXPECT_GE(Frame().width(), tools.sizeHint().width());
+    expectAllInSight();
+}
+
+// Once checked and unchecked again an item shows nothing beside its text, exactly as an item
+// that never carried a check mark; checked, it shows its mark.
+TEST_F(WindowWidthTest, AnUncheckedItemShowsNoEmptyBox) {
+    ASSERT_TRUE(Start({"352", "288"}));
+    QAction* zoom = Frame().GetCommandAction(ID_SEQ_ZOOM);
+    QAction* plain = Frame().GetCommandAction(ID_SEQ_FRAMERATE); // never checkable
+    QMenu* menu = MenuHolding(Frame(), zoom);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(MenuHolding(Frame(), plain), menu);
+    const auto checkColumn = [&](QAction* action) {
+        Frame().UpdateMenu(menu);
+        menu->popup(Frame().mapToGlobal(QPoint(0, 0)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QImage shot = menu->grab().toImage();
+        const QRect item = menu->actionGeometry(action);
+        menu->hide();
+        // The column left of the text, where a check mark or a box is drawn.
+        return shot.copy(item.left(), item.top(), item.height(), item.height());
+    };
+    Frame().OnCommand(ID_SEQ_ZOOM);
+    ASSERT_TRUE(zoom->isChecked());
+    EXPECT_NE(checkColumn(zoom), checkColumn(plain)) << "a checked item shows its mark";
+    Frame().OnCommand(ID_SEQ_ZOOM);
+    EXPECT_FALSE(zoom->isCheckable());
+    EXPECT_EQ(checkColumn(zoom), checkColumn(plain));
+}
+
+// Pointing at a disabled item shows its own prompt, not the one of the item pointed at before.
+TEST_F(WindowWidthTest, PointingAtADisabledItemShowsItsOwnPrompt) {
+    ASSERT_TRUE(Start());
+    QAction* open = Frame().GetCommandAction(ID_FILE_OPEN);
+    QAction* dual = Frame().GetCommandAction(ID_FILE_DUALOPEN);
+    QMenu* file = MenuHolding(Frame(), open);
+    ASSERT_NE(file, nullptr);
+    Frame().UpdateMenu(file);
+    ASSERT_FALSE(dual->isEnabled()); // no file open
+    file->popup(Frame().mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    const auto pointAt = [&](QAction* action) {
+        const QPoint at = file->actionGeometry(action).center();
+        QMouseEvent move(QEvent::MouseMove, at, file->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(file, &move);
+    };
+    pointAt(open);
+    EXPECT_EQ(Frame().GetMessageText(), "Open a video file");
+    pointAt(dual);
+    EXPECT_EQ(Frame().GetMessageText(), "Open another video file for dual viewing");
+    file->hide();
 }
 
 } // namespace

@@ -25,6 +25,7 @@ protected:
     // Sizes the frame so that the view's client area, bars aside, is `client`: the view's size
     // notification then carries that size less the bars already shown.
     void ResizeClientTo(QSize client) {
+        AllowNarrowWindow();
         const QSize now = View().contentsRect().size();
         Frame().resize(Frame().size() + (client - now));
         ASSERT_EQ(View().contentsRect().size(), client);
@@ -52,11 +53,12 @@ protected:
     }
 
     // The view's window size for a displayed picture of `picture`, with `extraWidth` across: the
-    // client area inside the view's border keeps 10 pixels more than the picture either way.
+    // client area inside the view's border keeps 10 pixels more than the picture either way; a
+    // picture narrower than the bars need leaves background to its right.
     QSize FittedView(QSize picture, int extraWidth = 10) const {
         const int border = 2 * View().frameWidth();
-        return {picture.width() + std::max(extraWidth, 10 + border),
-                picture.height() + 10 + border};
+        return AtLeastBarsWide(
+            {picture.width() + std::max(extraWidth, 10 + border), picture.height() + 10 + border});
     }
 
     bool IsChecked(UINT nID) const { return Frame().GetCommandAction(nID)->isChecked(); }

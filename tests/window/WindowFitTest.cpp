@@ -63,4 +63,30 @@ TEST(GrowFrameForViewRoom, GrowsOnlyWhereRoomIsShort) {
     EXPECT_EQ(GrowFrameForViewRoom({400, 400}, {390, 300}, 176, 144), (CSize{400, 400}));
 }
 
+// A frame never narrower than its bars need: a narrower picture's fit is widened to that
+// minimum (decorations added), a wider one keeps the described figures; heights never change.
+TEST(MinimumWidth, WidensOnlyFitsNarrowerThanTheBars) {
+    EXPECT_EQ(MinimumClientWidth(320, 346), 346);
+    EXPECT_EQ(MinimumClientWidth(400, 346), 400);
+    EXPECT_EQ(MinimumClientWidth(-1, 0), 0);
+
+    FrameMeasures m = Measures();
+    m.frameClient = CRect{104, 70, 104 + 362, 70 + 368}; // decorations 8 across
+    const CSize viewClient{358, 286};
+    m.minimumClientWidth = 0;
+    const CSize narrow = FitFrameWithRoom(m, viewClient, 176, 144);
+    const CSize wide = FitFrameWithRoom(m, viewClient, 704, 576);
+    const CSize fresh = NewDocumentFitSize(m, 176, 144, FALSE);
+
+    m.minimumClientWidth = 346;
+    EXPECT_EQ(FitFrameWithRoom(m, viewClient, 176, 144), (CSize{346 + 8, narrow.cy}));
+    EXPECT_EQ(FitFrameWithRoom(m, viewClient, 704, 576), wide);
+    EXPECT_EQ(NewDocumentFitSize(m, 176, 144, FALSE), (CSize{346 + 8, fresh.cy}));
+    // Zoomed the picture is wider than the bars: the described figure stands.
+    m.minimumClientWidth = 0;
+    const CSize zoomed = NewDocumentFitSize(m, 176, 144, TRUE);
+    m.minimumClientWidth = 346;
+    EXPECT_EQ(NewDocumentFitSize(m, 176, 144, TRUE), zoomed);
+}
+
 } // namespace

@@ -87,6 +87,7 @@ TEST_F(ZoomWhilePlayingTest, ZoomAndScrollingLeavePlaybackRunning) {
     EXPECT_NE(PictureColumn(10), PictureColumn(11));
 
     // A small window scrolls while frames go on being drawn at the offset.
+    AllowNarrowWindow();
     Frame().resize(Frame().size() - QSize(200, 200));
     ASSERT_TRUE(Doc().m_seq.m_bHScroll);
     View().OnHScroll(SB_THUMBTRACK, 40);

@@ -24,7 +24,7 @@ struct PlaneMeasure {
     bool Identical() const { return squaredSum == 0; }
 };
 
-struct FrameMeasures {
+struct PairMeasures {
     std::array<PlaneMeasure, 3> planes{};
     int32_t planeCount = 0;
     int32_t depth = 8;
@@ -47,14 +47,14 @@ std::optional<double> WeightedAverage(const std::array<std::optional<double>, 3>
                                       int32_t planeCount);
 
 // Measures `b` against `a`. The frames must have the same shape (SameShape); nothing is allocated.
-FrameMeasures MeasureFrames(const FrameView& a, const FrameView& b);
+PairMeasures MeasureFrames(const FrameView& a, const FrameView& b);
 
 // The first sample at which the frames differ, found without measuring the rest.
 std::optional<SamplePosition> FirstDifference(const FrameView& a, const FrameView& b);
 
 // The status text of a pair: "PSNR 41.23 / 44.02 / 44.80 dB (42.01)", an identical plane written
 // "identical" in its place, or "identical" alone when the frames are equal.
-std::string PsnrText(const FrameMeasures& m);
+std::string PsnrText(const PairMeasures& m);
 // The same into a caller's buffer of `size` bytes (for paths that allocate nothing per frame);
 // returns the length written.
-size_t FormatPsnrText(const FrameMeasures& m, char* out, size_t size);
+size_t FormatPsnrText(const PairMeasures& m, char* out, size_t size);

@@ -1,4 +1,4 @@
-#include "compare/FrameMeasures.h"
+#include "compare/PairMeasures.h"
 
 #include "compare/SampleKernels.h"
 
@@ -16,7 +16,7 @@ bool SameShape(const FrameView& a, const FrameView& b) {
     return true;
 }
 
-uint32_t FrameMeasures::LargestAbs() const {
+uint32_t PairMeasures::LargestAbs() const {
     uint32_t largest = 0;
     for (int32_t p = 0; p < planeCount; ++p)
         largest = std::max(largest, planes[p].largestAbs);
@@ -28,7 +28,7 @@ std::optional<double> PsnrOf(double meanSquaredError, double peak) {
     return 10.0 * std::log10(peak * peak / meanSquaredError);
 }
 
-std::optional<double> FrameMeasures::Psnr(int32_t plane) const {
+std::optional<double> PairMeasures::Psnr(int32_t plane) const {
     const PlaneMeasure& m = planes[plane];
     if (m.Identical() || m.samples == 0) return std::nullopt;
     return PsnrOf(static_cast<double>(m.squaredSum) / static_cast<double>(m.samples), Peak());
@@ -47,7 +47,7 @@ std::optional<double> WeightedAverage(const std::array<std::optional<double>, 3>
     return sum / weight;
 }
 
-std::optional<double> FrameMeasures::WeightedPsnr() const {
+std::optional<double> PairMeasures::WeightedPsnr() const {
     return WeightedAverage({Psnr(0), Psnr(1), Psnr(2)}, planeCount);
 }
 
@@ -80,8 +80,8 @@ std::optional<SamplePosition> FirstDifferenceInPlane(const PlaneView& a, const P
 
 } // namespace
 
-FrameMeasures MeasureFrames(const FrameView& a, const FrameView& b) {
-    FrameMeasures m;
+PairMeasures MeasureFrames(const FrameView& a, const FrameView& b) {
+    PairMeasures m;
     m.planeCount = a.planeCount;
     m.depth = a.depth;
     const int32_t bytes = a.BytesPerSample();
@@ -138,7 +138,7 @@ private:
 
 } // namespace
 
-size_t FormatPsnrText(const FrameMeasures& m, char* out, size_t size) {
+size_t FormatPsnrText(const PairMeasures& m, char* out, size_t size) {
     if (size == 0) return 0;
     TextBuffer text(out, size);
     if (m.Identical()) {
@@ -165,7 +165,7 @@ size_t FormatPsnrText(const FrameMeasures& m, char* out, size_t size) {
     return text.Finish();
 }
 
-std::string PsnrText(const FrameMeasures& m) {
+std::string PsnrText(const PairMeasures& m) {
     char text[96];
     const size_t n = FormatPsnrText(m, text, sizeof text);
     return std::string(text, n);

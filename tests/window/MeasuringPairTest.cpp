@@ -1,0 +1,222 @@
+// The measures of a pair in the viewer: the PSNR pane, Next and Previous Difference with the
+// mark on the first differing sample, and the PSNR plot.
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include "engine/PairOnDisplay.h"
+#include "platform/CStatusBar.h"
+#include "resources/Resource.h"
+#include "window/MainFrameState.h"
+#include "window/PsnrPlotWindow.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kW = 32, kH = 16;
+constexpr int kLuma = kW * kH, kChroma = kLuma / 4, kFrameBytes = kLuma + 2 * kChroma;
+
+// A byte of the pair: frame (from 1), plane (0 Y, 1 U, 2 V), x, y in that plane.
+size_t ByteOf(int frame, int plane, int x, int y) {
+    const int stride = plane == 0 ? kW : kW / 2;
+    const int start = plane == 0 ? 0 : kLuma + (plane - 1) * kChroma;
+    return size_t(frame - 1) * kFrameBytes + size_t(start + y * stride + x);
+}
+
+class MeasuringPairTest : public GuiTest {
+protected:
+    // `frames` frames of a pattern, and a copy with the samples listed raised by 10.
+    void OpenPair(int frames, const std::vector<std::array<int, 4>>& changes) {
+        std::vector<uint8_t> a(size_t(frames) * kFrameBytes);
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = uint8_t(60 + (i * 7) % 120);
+        std::vector<uint8_t> b = a;
+        for (const auto& c : changes)
+            b[ByteOf(c[0], c[1], c[2], c[3])] += 10;
+        const std::string pathA = m_dir.Write("a.yuv", a), pathB = m_dir.Write("b.yuv", b);
+        const std::string w = std::to_string(kW), h = std::to_string(kH);
+        ASSERT_TRUE(Start({w.c_str(), h.c_str(), "25", pathA.c_str()}));
+        Doc().OpenDualFile(pathB);
+        Frame().resize(700, 400);
+        QCoreApplication::processEvents();
+    }
+
+    std::string Pane(UINT id) const {
+        const CStatusBar& bar = Frame().m_wndStatusBar;
+        return bar.GetPaneText(bar.CommandToIndex(id));
+    }
+    int32_t FrameNumber() const { return Doc().GetFrameState()->m_nFrameNumber; }
+    void ExpectFilesAt(int frame) const {
+        EXPECT_EQ(Doc().m_seq.m_pFile->GetPosition(), uint64_t(frame) * kFrameBytes);
+        EXPECT_EQ(Doc().m_seq.m_pDualFile->GetPosition(), uint64_t(frame) * kFrameBytes);
+    }
+
+    TempDir m_dir;
+};
+
+// One sample of `samples` off by 10 at 8 bits: 10 log10(255^2 * samples / 100).
+std::string Db(int samples) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", 10 * std::log10(65025.0 * samples / 100));
+    return text;
+}
+
+TEST_F(MeasuringPairTest, PsnrPaneShowsThePairOnDisplay) {
+    OpenPair(3, {{2, 1, 3, 1}, {3, 0, 0, 0}});
+    EXPECT_EQ(Pane(ID_INDICATOR_PSNR), "identical");
+    Doc().OnSeqStepFwd();
+    EXPECT_EQ(Pane(ID_INDICATOR_PSNR),
+              "PSNR identical / " + Db(kChroma) + " / identical dB (" + Db(kChroma) + ")");
+    Doc().OnViewDelta(); // delta mode shows it too
+    Doc().OnSeqStepFwd();
+    EXPECT_EQ(Pane(ID_INDICATOR_PSNR),
+              "PSNR " + Db(kLuma) + " / identical / identical dB (" + Db(kLuma) + ")");
+}
+
+TEST_F(MeasuringPairTest, PsnrPaneIsEmptyWithOnePicture) {
+    std::vector<uint8_t> a(kFrameBytes, 100);
+    const std::string path = m_dir.Write("a.yuv", a);
+    const std::string w = std::to_string(kW), h = std::to_string(kH);
+    ASSERT_TRUE(Start({w.c_str(), h.c_str(), "25", path.c_str()}));
+    EXPECT_EQ(Pane(ID_INDICATOR_PSNR), "");
+}
+
+TEST_F(MeasuringPairTest, NextAndPreviousDifference) {
+    OpenPair(6, {{3, 0, 5, 2}, {5, 2, 1, 1}, {5, 2, 2, 7}});
+    Doc().OnSeqNextDiff();
+    EXPECT_EQ(FrameNumber(), 3);
+    ExpectFilesAt(3);
+    ASSERT_TRUE(View().GetDifferenceMark());
+    EXPECT_EQ(View().GetDifferenceMark()->at, (SamplePosition{0, 5, 2}));
+    // The pixel pane describes the marked sample: left, right and their difference.
+    EXPECT_EQ(Pane(ID_INDICATOR_PIXEL).rfind("5, 2  L Y ", 0), 0u) << Pane(ID_INDICATOR_PIXEL);
+    EXPECT_NE(Pane(ID_INDICATOR_PIXEL).find("| d Y -10 U 0 V 0"), std::string::npos);
+
+    Doc().OnSeqNextDiff();
+    EXPECT_EQ(FrameNumber(), 5);
+    EXPECT_EQ(View().GetDifferenceMark()->at, (SamplePosition{2, 1, 1}));
+    Doc().OnSeqNextDiff();
+    EXPECT_EQ(FrameNumber(), 5);
+    ExpectFilesAt(5);
+    EXPECT_EQ(Pane(0), "No difference after frame 5.");
+
+    Doc().OnSeqPrevDiff();
+    EXPECT_EQ(FrameNumber(), 3);
+    ExpectFilesAt(3);
+    Doc().OnSeqPrevDiff();
+    EXPECT_EQ(FrameNumber(), 3);
+    EXPECT_EQ(Pane(0), "No difference before frame 3.");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A box around the sample's pixels in both pictures, at 1:1 and zoomed in; a chroma sample of
+// 4:2:0 covers two by two pixels.
+TEST_F(MeasuringPairTest, TheMarkIsDrawnInBothPictures) {
+    OpenPair(2, {{2, 1, 4, 3}});
+    Doc().OnSeqNextDiff();
+    ASSERT_EQ(FrameNumber(), 2);
+    EXPECT_EQ(PixelsShowingSample(Doc().m_seq, {1, 4, 3}), (PixelBox{8, 6, 2, 2}));
+    for (int steps : {0, 3}) {
+        SCOPED_TRACE(steps);
+        if (steps) View().ZoomBySteps(steps);
+        QCoreApplication::processEvents();
+        const COstrandView::MarkRects marks = View().DifferenceMarkRects();
+        ASSERT_EQ(marks.count, 2);
+        const int zoom = steps ? 8 : 1;
+        EXPECT_EQ(marks.rect[0].width, 2 * zoom);
+        EXPECT_EQ(marks.rect[0].height, 2 * zoom);
+        const QImage shot = View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const ViewRect& r : marks.rect) {
+            // The red line runs two pixels outside the sample's pixels.
+            const QPoint corner = QPoint(r.x - 2, r.y - 2);
+            EXPECT_EQ(shot.pixelColor(corner), QColor(Qt::red)) << r.x << "," << r.y;
+            EXPECT_EQ(shot.pixelColor(QPoint(r.x - 3, r.y + 1)), QColor(Qt::white));
+        }
+    }
+    // Another frame on display: no box.
+    Doc().OnSeqStepBack();
+    EXPECT_EQ(View().DifferenceMarkRects().count, 0);
+}
+
+TEST_F(MeasuringPairTest, ASearchCancelledAtOnceMovesNothing) {
+    OpenPair(4, {{4, 0, 0, 0}});
+    QKeyEvent* escape = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::postEvent(&Frame(), escape);
+    Doc().OnSeqNextDiff();
+    EXPECT_EQ(FrameNumber(), 1);
+    ExpectFilesAt(1);
+    EXPECT_FALSE(View().GetDifferenceMark());
+    EXPECT_EQ(Pane(0), "Ready");
+    // The next search runs as usual.
+    Doc().OnSeqNextDiff();
+    EXPECT_EQ(FrameNumber(), 4);
+}
+
+TEST_F(MeasuringPairTest, TheSearchNeedsAPair) {
+    std::vector<uint8_t> a(2 * kFrameBytes, 100);
+    const std::string path = m_dir.Write("a.yuv", a);
+    const std::string w = std::to_string(kW), h = std::to_string(kH);
+    ASSERT_TRUE(Start({w.c_str(), h.c_str(), "25", path.c_str()}));
+    Doc().OnSeqNextDiff(); // without a pair: nothing
+    EXPECT_EQ(FrameNumber(), 1);
+}
+
+PsnrPlotWindow* OpenPlot(COstrandDoc& doc, CMainFrame& frame) {
+    doc.OnViewPsnrPlot();
+    return frame.findChild<PsnrPlotWindow*>();
+}
+
+TEST_F(MeasuringPairTest, ThePlotMeasuresEveryFrameAndMovesTheViewer) {
+    OpenPair(6, {{2, 0, 1, 1}, {4, 1, 0, 0}, {4, 2, 0, 0}});
+    PsnrPlotWindow* plot = OpenPlot(Doc(), Frame());
+    ASSERT_TRUE(plot);
+    ASSERT_TRUE(PumpUntil([&] { return !plot->Computing(); }));
+    EXPECT_TRUE(plot->Error().empty()) << plot->Error();
+    ASSERT_EQ(plot->FrameCount(), 6);
+    ASSERT_EQ(plot->MeasuredFrames(), 6);
+    for (int f : {1, 3, 5, 6})
+        EXPECT_TRUE(plot->PointOf(f).identical) << f;
+    EXPECT_FALSE(plot->PointOf(2).identical);
+    EXPECT_NEAR(plot->PointOf(2).psnr[0], std::stod(Db(kLuma)), 0.01);
+    EXPECT_TRUE(std::isnan(plot->PointOf(2).psnr[1]));
+    EXPECT_NEAR(plot->PointOf(4).psnr[2], std::stod(Db(kChroma)), 0.01);
+
+    // A click on frame 4 moves both files there.
+    PsnrPlotArea* area = plot->Area();
+    plot->resize(720, 360);
+    QCoreApplication::processEvents();
+    const QPoint at(area->XOfFrame(4), area->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(area->mapToGlobal(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &press);
+    EXPECT_EQ(FrameNumber(), 4);
+    ExpectFilesAt(4);
+    // The plot is drawn with the marker, without trouble.
+    EXPECT_FALSE(plot->grab().isNull());
+    // Opened again: the same pair is not measured again.
+    EXPECT_EQ(OpenPlot(Doc(), Frame()), plot);
+    EXPECT_FALSE(plot->Computing());
+}
+
+// Closed while it measures a longer pair: the thread stops, nothing hangs, and opening the plot
+// again measures afresh.
+TEST_F(MeasuringPairTest, ThePlotClosedWhileMeasuring) {
+    OpenPair(2000, {{1999, 0, 3, 3}});
+    PsnrPlotWindow* plot = OpenPlot(Doc(), Frame());
+    ASSERT_TRUE(plot);
+    plot->close();
+    EXPECT_FALSE(plot->Computing());
+    EXPECT_LE(plot->MeasuredFrames(), 2000);
+    EXPECT_EQ(OpenPlot(Doc(), Frame()), plot);
+    ASSERT_TRUE(PumpUntil([&] { return !plot->Computing(); }));
+    EXPECT_EQ(plot->MeasuredFrames(), 2000);
+    EXPECT_FALSE(plot->PointOf(1999).identical);
+}
+
+} // namespace
