@@ -111,6 +111,14 @@ public:
     void ChooseSize(int32_t width, int32_t height);
     // The desired rate the user chose; stored by the caller.
     void ChooseRate(double rate);
+    // The colour conversion of both pictures: the Colour submenu, the stored choice and the
+    // command line's --colour.
+    void OnViewColour(UINT nID);
+    void OnUpdateViewColour(CCmdUI* pCmdUI);
+    void ChooseColour(ColourChoice choice);
+    // Whether the user has chosen a conversion (stored, on the command line or from the menu); a
+    // file's own range applies only where not.
+    bool m_bColourChosen = false;
 
     // Reconfiguration after a change of frame size, chroma format or dual viewing.
     void ApplyFrameSize();
@@ -139,6 +147,7 @@ private:
     void SetUpDisplayForNewDocument();
     StartupCommand ResolveStartupCommand(const COstrandCommandLineInfo& info);
     void OpenCommandLineFiles(const StartupCommand& cmd);
+    void TakeStartColour(const COstrandCommandLineInfo& info, const std::string& section);
     void WriteFrameSize();
     // "format" and "enable444" from the layout in force.
     void WriteLayout();
