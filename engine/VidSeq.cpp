@@ -190,68 +190,113 @@ void CVidSeq::ApplyFrameMaps() {
     if (m_bDual && DualBuffersCurrent()) apply(m_pDualFile.get(), m_dualStream, m_dualFrames);
 }
 
-uint32_t CVidSeq::ReadMapped(CFile* file, FileBuffers& frames, uint8_t* target) {
-    const CFile::FrameMap& map = *file->GetFrameMap();
+uint32_t CVidSeq::ReadMapped(CFile& file, const FileBuffers& frames, uint8_t* target) {
+    const CFile::FrameMap& map = *file.GetFrameMap();
     const uint32_t payload = static_cast<uint32_t>(frames.geometry.frameBytes);
     const uint32_t lineBytes = static_cast<uint32_t>(map.recordBytes - payload);
-    const uint64_t frame = map.frameBytes ? file->GetPosition() / map.frameBytes : 0;
-    const uint64_t offset = file->RecordOffset();
+    const uint64_t frame = map.frameBytes ? file.GetPosition() / map.frameBytes : 0;
+    const uint64_t offset = file.RecordOffset();
     uint32_t line = 0;
     bool marked = frame < map.frames;
     if (marked && lineBytes > 0) {
-        line = file->ReadAt(offset, frames.frameLine.get(),
-                            std::min<uint32_t>(lineBytes, kY4mMaxHeaderBytes + 1));
+        line = file.ReadAt(offset, frames.frameLine.get(),
+                           std::min<uint32_t>(lineBytes, kY4mMaxHeaderBytes + 1));
         marked = line == lineBytes && IsY4mFrameLine({frames.frameLine.get(), line});
     }
     // A missing FRAME marker ends the sequence: nothing of that record is taken.
-    const uint32_t n = marked ? file->ReadAt(offset + lineBytes, target, payload) : 0;
+    const uint32_t n = marked ? file.ReadAt(offset + lineBytes, target, payload) : 0;
     const uint32_t count = n == payload
                                ? map.frameBytes
                                : static_cast<uint32_t>(uint64_t(n) * map.frameBytes / payload);
-    file->Seek(count, CFile::current);
+    file.Seek(count, CFile::current);
     return count;
 }
 
 // A raw frame read straight into the shown frame keeps the bytes of a short read, black after
-// them; any other frame is shown only when it was read whole, the picture black otherwise.
-uint32_t CVidSeq::ReadInto(CFile* file, FileBuffers& frames, uint8_t* shown) {
-    uint8_t* target = frames.readsAsShown ? shown : frames.raw.get();
+// them; any other frame is shown only when it was read whole, the picture black otherwise. A file
+// with a frame map is read record by record at its own offsets, not with `read`.
+uint32_t CVidSeq::ReadInto(CFile& file, const FileBuffers& frames, const FrameTargets& to,
+                           FrameReader read) {
+    uint8_t* target = frames.readsAsShown ? to.shown : to.raw;
     uint32_t n = 0;
     bool whole = false;
-    if (const auto& map = file->GetFrameMap()) {
+    if (const auto& map = file.GetFrameMap()) {
         n = ReadMapped(file, frames, target);
         whole = n == map->frameBytes;
     } else {
         const uint32_t bytes = static_cast<uint32_t>(frames.geometry.frameBytes);
-        n = file->Read(target, bytes);
+        n = read(file, target, bytes);
         whole = n == bytes;
         if (frames.readsAsShown) {
-            FillBlack(shown, n, m_shown.lumaBytes, static_cast<int32_t>(bytes));
+            FillBlack(to.shown, n, m_shown.lumaBytes, static_cast<int32_t>(bytes));
             return n;
         }
     }
     if (!whole) {
-        FillBlack(shown, 0, m_shown.lumaBytes, m_shown.shownBytes);
-        if (frames.native) FillNativeBlack(frames.layout, frames.geometry, frames.native.get());
+        FillBlack(to.shown, 0, m_shown.lumaBytes, m_shown.shownBytes);
+        if (to.native) FillNativeBlack(frames.layout, frames.geometry, to.native);
     } else if (!frames.readsAsShown) {
         UnpackTarget unpack;
-        unpack.shown = shown;
+        unpack.shown = to.shown;
         unpack.geometry = m_shown.planar;
-        unpack.native = frames.native.get();
-        UnpackFrame(frames.layout, frames.geometry, frames.raw.get(), unpack);
+        unpack.native = to.native;
+        UnpackFrame(frames.layout, frames.geometry, to.raw, unpack);
     }
     return n;
 }
 
+namespace {
+
+uint32_t PlainRead(CFile& file, void* buffer, uint32_t count) {
+    return file.Read(buffer, count);
+}
+
+} // namespace
+
 uint32_t CVidSeq::ReadFrame() {
     if (!m_pFile || !m_pFrame) return 0;
-    return ReadInto(m_pFile, m_primaryFrames, m_pFrame.get());
+    return ReadInto(*m_pFile, m_primaryFrames,
+                    {m_pFrame.get(), m_primaryFrames.raw.get(), m_primaryFrames.native.get()},
+                    PlainRead);
 }
 
 uint32_t CVidSeq::ReadDualFrame() {
     // A dual buffer left from an earlier geometry is never read into.
     if (!m_pDualFile || !m_pDualFrame || !DualBuffersCurrent()) return 0;
-    return ReadInto(m_pDualFile.get(), m_dualFrames, m_pDualFrame.get());
+    return ReadInto(*m_pDualFile, m_dualFrames,
+                    {m_pDualFrame.get(), m_dualFrames.raw.get(), m_dualFrames.native.get()},
+                    PlainRead);
+}
+
+CVidSeq::AheadFrame CVidSeq::NewAheadFrame(bool dual) const {
+    AheadFrame ahead;
+    const bool open =
+        dual ? m_pDualFile && m_pDualFrame && DualBuffersCurrent() : m_pFile && m_pFrame;
+    if (!open) return ahead;
+    const FileBuffers& frames = dual ? m_dualFrames : m_primaryFrames;
+    ahead.shown = Allocate(m_shown.shownBytes, m_shown);
+    if (frames.raw) ahead.raw = Allocate(frames.geometry.frameBytes, m_shown);
+    if (frames.native) {
+        const auto samples = static_cast<size_t>(NativeSamples(frames.geometry));
+        ahead.native.reset(new (std::nothrow) uint16_t[samples]);
+        if (!ahead.native)
+            throw CGeometryException("There is not enough memory to read ahead while playing.");
+    }
+    return ahead;
+}
+
+uint32_t CVidSeq::ReadAhead(bool dual, AheadFrame& ahead, FrameReader read) {
+    CFile* const file = dual ? m_pDualFile.get() : m_pFile;
+    const FileBuffers& frames = dual ? m_dualFrames : m_primaryFrames;
+    if (!file || !ahead.shown || (!frames.readsAsShown && !ahead.raw)) return 0;
+    return ReadInto(*file, frames, {ahead.shown.get(), ahead.raw.get(), ahead.native.get()}, read);
+}
+
+void CVidSeq::TakeAhead(bool dual, AheadFrame& ahead) {
+    if (!ahead.shown) return;
+    (dual ? m_pDualFrame : m_pFrame).swap(ahead.shown);
+    FileBuffers& frames = dual ? m_dualFrames : m_primaryFrames;
+    if (ahead.native && frames.native) frames.native.swap(ahead.native);
 }
 
 bool CVidSeq::DualBuffersCurrent() const {

@@ -51,9 +51,10 @@ uint64_t FramedRecords(CFile& file, const Y4mHeader& h) {
 
 bool COstrandDoc::DescribeFile(CFile& file, FileFormat& format, std::string* error) {
     format = FileFormat{};
-    std::vector<uint8_t> start(kY4mProbeBytes);
-    start.resize(file.ReadAt(0, start.data(), uint32_t(start.size())));
-    if (LooksLikeY4m(start) || HasY4mExtension(file.GetFileName())) {
+    // Raw files are known by their names alone: opening one reads nothing but its frames.
+    if (HasY4mExtension(file.GetFileName())) {
+        std::vector<uint8_t> start(kY4mProbeBytes);
+        start.resize(file.ReadAt(0, start.data(), uint32_t(start.size())));
         const auto header = ParseY4mHeader(start, error);
         if (!header) return false;
         format.y4m = true;
