@@ -71,6 +71,7 @@ BOOL COstrandDoc::OnNewDocument() {
         WriteLayout();
     }
     m_sizeFromName = app->GetProfileInt(section, "sizefromname", 1) != 0;
+    TakeStartColour(app->m_cmdInfo, section);
     SettleRequestedSize();
     m_seq.m_nWidth = m_seq.m_nReqWidth;
     m_seq.m_nHeight = m_seq.m_nReqHeight;

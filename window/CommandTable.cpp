@@ -52,6 +52,7 @@ constexpr const char kSeq[] = "&Sequence";
 constexpr const char kHelp[] = "&Help";
 constexpr const char kSizes[] = "&Default size";
 constexpr const char kFormats[] = "F&ormat";
+constexpr const char kColour[] = "Colour";
 constexpr const char kPlane[] = "Plane";
 
 constexpr AccelKey VKey(const char* text) {
@@ -84,6 +85,12 @@ constexpr CommandRow Row(const char* menu, const char* submenu, const char* text
 constexpr CommandRow PlaneRow(const char* text, UINT nID, const char* prompt) {
     return Row(kView, kPlane, text, nID, kNoKey, 0, prompt, nullptr,
                DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>);
+}
+
+// An item of the Colour submenu, with the choice's own menu text.
+CommandRow ColourRow(ColourChoice choice, UINT nID, const char* prompt) {
+    return Row(kView, kColour, InfoOf(choice).menuText, nID, kNoKey, 0, prompt, nullptr,
+               DocWithId<&COstrandDoc::OnViewColour>, DocUpdate<&COstrandDoc::OnUpdateViewColour>);
 }
 
 constexpr CommandRow RecentFiles() {
@@ -158,6 +165,20 @@ const CommandRow kCommandTable[] = {
     PlaneRow("&Y", ID_VIEW_PLANE_Y, "Show the Y plane alone, in grey"),
     PlaneRow("&U", ID_VIEW_PLANE_U, "Show the U plane alone, in grey"),
     PlaneRow("&V", ID_VIEW_PLANE_V, "Show the V plane alone, in grey"),
+    ColourRow(ColourChoice::Builtin, ID_VIEW_COLOUR_BUILTIN,
+              "Convert colours with the built-in tables, Y as stored"),
+    ColourRow(ColourChoice::Bt601Limited, ID_VIEW_COLOUR_BT601,
+              "Convert colours as BT.601 in limited range (Y 16 to 235)"),
+    ColourRow(ColourChoice::Bt601Full, ID_VIEW_COLOUR_BT601FULL,
+              "Convert colours as BT.601 in full range (Y 0 to 255)"),
+    ColourRow(ColourChoice::Bt709Limited, ID_VIEW_COLOUR_BT709,
+              "Convert colours as BT.709 in limited range (Y 16 to 235)"),
+    ColourRow(ColourChoice::Bt709Full, ID_VIEW_COLOUR_BT709FULL,
+              "Convert colours as BT.709 in full range (Y 0 to 255)"),
+    ColourRow(ColourChoice::Bt2020Limited, ID_VIEW_COLOUR_BT2020,
+              "Convert colours as BT.2020 in limited range (Y 16 to 235)"),
+    ColourRow(ColourChoice::Bt2020Full, ID_VIEW_COLOUR_BT2020FULL,
+              "Convert colours as BT.2020 in full range (Y 0 to 255)"),
     Row(kView, nullptr, "PSNR Plot", ID_VIEW_PSNRPLOT, kNoKey, 0,
         "Plot the PSNR of Y, U and V of every frame of the pair", nullptr,
         Doc<&COstrandDoc::OnViewPsnrPlot>, DocUpdate<&COstrandDoc::OnUpdateViewPsnrPlot>),
