@@ -153,6 +153,7 @@ void COstrandDoc::OnSeqGoto() {
 
     m_seq.m_nGotoFrame = g;
     ShowFrameNumber(g);
+    if (g == count) NoteEndReached();
 }
 
 void COstrandDoc::GoToFrame(int32_t g) {
@@ -232,6 +233,8 @@ void COstrandDoc::AnnounceFrameCutting() {
             CuttingNotice(m_seq.m_pDualFile->GetFileName(), format, m_dualFrames);
         if (!dual.empty()) text += (text.empty() ? "" : "; ") + dual;
     }
+    if (!m_fileNotice.empty()) text = m_fileNotice + (text.empty() ? "" : "; " + text);
+    m_fileNotice.clear();
     // An empty notice puts the idle text back: nothing of an earlier file's is left standing.
     state->PostNotice(text);
 }

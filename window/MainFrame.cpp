@@ -329,12 +329,7 @@ void CMainFrame::OnCommand(UINT nID) {
     const CommandRow* row = FindCommand(nID);
     if (!row || !row->handler) return;
     const CommandTargets targets = Targets();
-    // A notice lasts until the next command.
-    if (m_strIdleMessage != kIdleMessage) {
-        const bool shown = GetMessageText() == m_strIdleMessage;
-        m_strIdleMessage = kIdleMessage;
-        if (shown) ShowIdleMessage();
-    }
+    EndNotice();
     RunCommandReportingErrors([&] { row->handler(targets, nID); });
     UpdateControlBars();
 }
@@ -417,6 +412,14 @@ void CMainFrame::FollowPlayback() {
         m_pPositionSlider->ShowPosition(frame, static_cast<int>(m_nSequenceFrames));
 }
 
+// A notice lasts until the next command.
+void CMainFrame::EndNotice() {
+    if (m_strIdleMessage == kIdleMessage) return;
+    const bool shown = GetMessageText() == m_strIdleMessage;
+    m_strIdleMessage = kIdleMessage;
+    if (shown) ShowIdleMessage();
+}
+
 void CMainFrame::ShowNewNotice() {
     if (m_nNoticesShown == m_nNoticeCount) return;
     m_nNoticesShown = m_nNoticeCount;
@@ -450,6 +453,7 @@ void CMainFrame::OnUpdatePositionSlider(CCmdUI* pCmdUI) {
 void CMainFrame::OnPositionSliderMoved(int frame) {
     COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
     if (!doc) return;
+    EndNotice();
     RunCommandReportingErrors([&] { doc->GoToFrame(frame); });
     UpdateControlBars();
 }
