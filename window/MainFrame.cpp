@@ -394,12 +394,14 @@ void CMainFrame::OnUpdateFrameIndicator(CCmdUI* pCmdUI) {
 void CMainFrame::FitFramePane(size_t shownLength) {
     if (shownLength == m_nFramePaneLength) return;
     m_nFramePaneLength = shownLength;
-    const int index = m_wndStatusBar.CommandToIndex(ID_INDICATOR_FRAME);
+    SizePaneFor(m_wndStatusBar.CommandToIndex(ID_INDICATOR_FRAME), FramePaneTemplate(shownLength));
+}
+
+void CMainFrame::SizePaneFor(int index, const std::string& widthTemplate) {
     UINT nID = 0, nStyle = 0;
     int width = 0;
     m_wndStatusBar.GetPaneInfo(index, nID, nStyle, width);
-    m_wndStatusBar.SetPaneInfo(index, nID, nStyle,
-                               m_wndStatusBar.GetTextExtent(FramePaneTemplate(shownLength)));
+    m_wndStatusBar.SetPaneInfo(index, nID, nStyle, m_wndStatusBar.GetTextExtent(widthTemplate));
 }
 
 // The slider follows playback frame by frame; going round to frame 1 is the end of the sequence
@@ -429,11 +431,7 @@ void CMainFrame::OnUpdateLengthIndicator(CCmdUI* pCmdUI) {
     if (inputs == m_lengthPaneInputs) return;
     m_lengthPaneInputs = inputs;
     const std::string text = LengthPaneText(inputs.frames, FrameFormatText(seq), inputs.rate);
-    const int index = static_cast<int>(pCmdUI->m_nIndex);
-    UINT nID = 0, nStyle = 0;
-    int width = 0;
-    m_wndStatusBar.GetPaneInfo(index, nID, nStyle, width);
-    m_wndStatusBar.SetPaneInfo(index, nID, nStyle, m_wndStatusBar.GetTextExtent(text));
+    SizePaneFor(static_cast<int>(pCmdUI->m_nIndex), text);
     pCmdUI->SetText(text);
 }
 

@@ -109,6 +109,8 @@ private:
     void ShowIdleMessage();
     CommandTargets Targets() const;
     void FitFramePane(size_t shownLength);
+    // Pane `index` as wide as `widthTemplate` in the bar's font.
+    void SizePaneFor(int index, const std::string& widthTemplate);
     void ShowNewNotice();
     void FollowPlayback();
     void OnPositionSliderMoved(int frame);

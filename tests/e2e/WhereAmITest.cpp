@@ -70,4 +70,26 @@ TEST_F(ViewerWindow, EndOfA12345FrameClipShowsTheWholeNumber) {
     EXPECT_TRUE(home.PaneWhole(1));
 }
 
+// A file name where the rate belongs used to be read as a rate of 0, stored, and nothing opened.
+TEST_F(ViewerWindow, AFileNameWhereTheRateBelongsIsReportedNotStored) {
+    WriteClip("clip.yuv", 3, 1);
+    Viewer viewer(m_server, m_dir, {"176", "144", "clip.yuv"});
+    const ViewerState box =
+        viewer.WaitFor([](const ViewerState& s) { return s.modal; }, "the message box");
+    EXPECT_NE(box.modalText.find("\"clip.yuv\" is not a number where the frame rate belongs"),
+              std::string::npos)
+        << box.modalText;
+    viewer.Key("Return");
+    const ViewerState s = viewer.WaitFor(
+        [](const ViewerState& s) { return !s.modal && s.windowId != 0; }, "the window");
+    EXPECT_EQ(s.title, "ostrand");
+    EXPECT_EQ(s.Pane(5), "352x288 yuv420p 30 fps"); // the defaults: nothing was taken or stored
+    viewer.Key("q");
+    ASSERT_EQ(viewer.WaitForExit(), std::optional<int>(0));
+    EXPECT_NE(viewer.Output().find("ostrand: \"clip.yuv\" is not a number where the frame rate "
+                                   "belongs. Expected: "),
+              std::string::npos)
+        << viewer.Output();
+}
+
 } // namespace
