@@ -1,11 +1,11 @@
 #include "app/OstrandCommandLineInfo.h"
 
+#include "colour/ColourChoice.h"
 #include "platform/CNumbers.h"
 
 namespace {
 
 constexpr int32_t kRememberedWords = 5; // width, height, rate and two files
-
 } // namespace
 
 void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isLast) {
@@ -43,12 +43,15 @@ void COstrandCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL is
 
 void COstrandCommandLineInfo::ParseSwitch(std::string_view word) {
     constexpr std::string_view kFormat = "-format=";
+    constexpr std::string_view kColourSwitch = "-colour=";
     if (word == "-help" || word == "h")
         m_bShowHelp = true;
     else if (word == "-version")
         m_bShowVersion = true;
     else if (word.starts_with(kFormat))
         ParseFormat(word.substr(kFormat.size()));
+    else if (word.starts_with(kColourSwitch))
+        ParseColour(word.substr(kColourSwitch.size()));
     else
         m_unknownSwitches.push_back("-" + std::string(word));
 }
@@ -60,4 +63,13 @@ void COstrandCommandLineInfo::ParseFormat(std::string_view name) {
     }
     m_strError = "ostrand: unknown format '" + std::string(name) +
                  "'. Known formats: " + KnownLayoutNames() + ".";
+}
+
+void COstrandCommandLineInfo::ParseColour(std::string_view name) {
+    if (const auto choice = ColourChoiceNamed(name)) {
+        m_paramColour = choice;
+        return;
+    }
+    m_strError = "ostrand: unknown colour '" + std::string(name) +
+                 "'. Known colours: " + ColourChoiceNames() + ".";
 }

@@ -1,14 +1,15 @@
 // The viewer's command line: a width and a height, then optionally a frame rate, a primary and a
 // dual file name; or a single file name alone. Every word starting with "-" is a switch, skipped
-// by the positions: --format=NAME sets the pixel layout, --help (-h) and --version are the
-// viewer's own, any other is remembered so that start-up can say it was skipped.
+// by the positions: --format=NAME sets the pixel layout, --colour=NAME the colour conversion,
+// --help (-h) and --version are the viewer's own, any other is remembered so that start-up can say
+// it was skipped.
 #pragma once
 
+#include "colour/ColourChoice.h"
 #include "formats/PixelLayout.h"
 #include "platform/CCommandLineInfo.h"
 
 #include <optional>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,10 @@ public:
     std::vector<std::string> m_positionalWords;
     bool m_bFirstWordLast = false;
 
-    std::optional<PixelLayout> m_paramLayout; // from --format=NAME
-    // Why the command line cannot be used (an unknown format), for standard error; empty when it
-    // can.
+    std::optional<PixelLayout> m_paramLayout;  // from --format=NAME
+    std::optional<ColourChoice> m_paramColour; // from --colour=NAME, for this run
+    // Why the command line cannot be used (an unknown format or colour), for standard error;
+    // empty when it can.
     std::string m_strError;
     bool m_bShowHelp = false;    // --help or -h: print the usage and end
     bool m_bShowVersion = false; // --version: print the version and end
@@ -43,5 +45,6 @@ public:
 private:
     // `word` is the switch without its first "-": "-help" for --help.
     void ParseSwitch(std::string_view word);
+    void ParseColour(std::string_view name);
     void ParseFormat(std::string_view name);
 };

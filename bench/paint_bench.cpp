@@ -31,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSettings>
@@ -166,6 +167,20 @@ public:
         m_app.SetCommandLine(3, argv);
         m_started = m_app.InitInstance() != FALSE;
         QCoreApplication::processEvents();
+        // One frame of a clip, so that the values over the pixels from 16x on have samples.
+        if (m_started) {
+            const QString clip = m_config.filePath(QStringLiteral("frame.yuv"));
+            QFile file(clip);
+            std::vector<char> frame(size_t(kWidth) * kHeight * 3 / 2);
+            std::mt19937 random(7);
+            for (char& b : frame)
+                b = char(random());
+            m_started = file.open(QIODevice::WriteOnly) &&
+                        file.write(frame.data(), qint64(frame.size())) == qint64(frame.size());
+            file.close();
+            m_started = m_started && Doc().OnOpenDocument(clip.toStdString()) != FALSE;
+            QCoreApplication::processEvents();
+        }
     }
     ~Viewer() { m_app.ExitInstance(); }
 
@@ -282,8 +297,8 @@ public:
         for (const ZoomScale s : kBenchedSteps) {
             const Times t = Best(ZoomName(s));
             if (t.wall <= 0) continue;
-            std::printf("%-32s %9.3f %9.3f %8.2f\n", ZoomName(s).c_str(), t.wall * 1e3,
-                        t.cpu * 1e3, plain > 0 ? t.wall / plain : 0);
+            std::printf("%-32s %9.3f %9.3f %8.2f\n", ZoomName(s).c_str(), t.wall * 1e3, t.cpu * 1e3,
+                        plain > 0 ? t.wall / plain : 0);
         }
         const double redraw = Best(Name("redraw", 1)).wall;
         for (const int zoom : kRedrawZooms) {

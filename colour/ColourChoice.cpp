@@ -2,7 +2,7 @@
 
 namespace {
 
-const ColourChoiceInfo kChoices[] = {
+constexpr ColourChoiceInfo kChoices[] = {
     {ColourChoice::Builtin, "builtin", "Built-in", std::nullopt},
     {ColourChoice::Bt601Limited, "bt601", "BT.601 limited", ColourStandard{kBt601, false}},
     {ColourChoice::Bt601Full, "bt601-full", "BT.601 full", ColourStandard{kBt601, true}},

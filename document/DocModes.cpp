@@ -118,10 +118,11 @@ void COstrandDoc::OnSeqEnable444() {
     StopPlayback();
     // The toggle switches between yuv420p and yuv444p, whatever other layout was in force.
     m_seq.SetLayout(Toggled(m_seq.m_b444) ? kYuv444p : kYuv420p);
+    // The size and the chroma format it was built with are saved together.
+    SettingsChange change(GetOstrandApp());
     ApplyFrameSize();
     // A refused geometry leaves the previous chroma format in force: that is what is stored.
-    WriteSetting("enable444", m_seq.m_b444 ? 1 : 0);
-    WriteSetting("format", NameOfLayout(m_seq.LayoutInForce()));
+    WriteLayout();
 }
 
 void COstrandDoc::OnSeqFormat(UINT nID) {
@@ -129,6 +130,7 @@ void COstrandDoc::OnSeqFormat(UINT nID) {
     if (nID < ID_FORMAT_FIRST || nID - ID_FORMAT_FIRST >= presets.size()) return;
     StopPlayback();
     m_seq.SetLayout(presets[nID - ID_FORMAT_FIRST].layout);
+    SettingsChange change(GetOstrandApp()); // the size and its layout saved together
     ApplyFrameSize();
     WriteLayout();
 }
@@ -151,6 +153,7 @@ void COstrandDoc::OnUpdateSeqSizeFromName(CCmdUI* pCmdUI) {
 }
 
 void COstrandDoc::WriteLayout() {
+    SettingsChange change(GetOstrandApp());
     WriteSetting("enable444", m_seq.m_b444 ? 1 : 0);
     WriteSetting("format", NameOfLayout(m_seq.LayoutInForce()));
 }

@@ -71,6 +71,7 @@ BOOL COstrandDoc::OnNewDocument() {
         WriteLayout();
     }
     m_sizeFromName = app->GetProfileInt(section, "sizefromname", 1) != 0;
+    TakeStartColour(app->m_cmdInfo, section);
     SettleRequestedSize();
     m_seq.m_nWidth = m_seq.m_nReqWidth;
     m_seq.m_nHeight = m_seq.m_nReqHeight;
@@ -158,6 +159,8 @@ void COstrandDoc::SetUpDisplayForNewDocument() {
 void COstrandDoc::WriteFrameSize() {
     COstrandApp* app = GetOstrandApp();
     if (!app) return;
+    // One save: another viewer on the same settings never finds half of a size.
+    SettingsChange change(app);
     app->WriteProfileInt(app->m_strRegKey, "width", m_seq.m_nWidth);
     app->WriteProfileInt(app->m_strRegKey, "height", m_seq.m_nHeight);
 }

@@ -104,6 +104,15 @@ public:
     void OnSeqSizeFromName();
     void OnUpdateSeqSizeFromName(CCmdUI* pCmdUI);
 
+    // The colour conversion of both pictures: the Colour submenu, the stored choice and the
+    // command line's --colour.
+    void OnViewColour(UINT nID);
+    void OnUpdateViewColour(CCmdUI* pCmdUI);
+    void ChooseColour(ColourChoice choice);
+    // Whether the user has chosen a conversion (stored, on the command line or from the menu); a
+    // file's own range applies only where not.
+    bool m_bColourChosen = false;
+
     // Reconfiguration after a change of frame size, chroma format or dual viewing.
     void ApplyFrameSize();
 
@@ -131,6 +140,7 @@ private:
     void SetUpDisplayForNewDocument();
     StartupCommand ResolveStartupCommand(const COstrandCommandLineInfo& info);
     void OpenCommandLineFiles(const StartupCommand& cmd);
+    void TakeStartColour(const COstrandCommandLineInfo& info, const std::string& section);
     void WriteFrameSize();
     // "format" and "enable444" from the layout in force.
     void WriteLayout();

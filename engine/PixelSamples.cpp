@@ -5,9 +5,9 @@
 #include <algorithm>
 
 PlaneLayout PlaneLayoutOf(const CVidSeq& seq) {
-    return PlaneLayout{seq.m_nWidth,       seq.m_nHeight,     seq.m_nLumaBytes,
-                       seq.m_nChromaBytes, seq.m_nLumaStride, seq.m_nChromaStride,
-                       seq.ShownGeometry().b444};
+    return PlaneLayout{
+        seq.m_nWidth,      seq.m_nHeight,       seq.m_nLumaBytes,        seq.m_nChromaBytes,
+        seq.m_nLumaStride, seq.m_nChromaStride, seq.ShownGeometry().b444};
 }
 
 int64_t LumaRowOffset(const PlaneLayout& layout, int32_t y) {
@@ -40,11 +40,34 @@ YuvSample SampleAt(const PlaneLayout& layout, const uint8_t* frame, int32_t x, i
     return s;
 }
 
+YuvSample NativeSampleAt(const FrameSamples& frame, int32_t x, int32_t y) {
+    YuvSample s;
+    s.y = frame.native[0][int64_t{frame.nativeStride[0]} * y + x];
+    if (frame.chromaWidth <= 0 || frame.chromaHeight <= 0 || !frame.native[1]) {
+        s.u = s.v = int32_t(1) << (frame.layout.depth - 1);
+        return s;
+    }
+    // Each chroma sample covers as many pixels as the plane is narrower (shorter), the last one
+    // of an odd size only what is left.
+    const int32_t across = (frame.width + frame.chromaWidth - 1) / frame.chromaWidth;
+    const int32_t down = (frame.height + frame.chromaHeight - 1) / frame.chromaHeight;
+    const int32_t cx = std::min(x / across, frame.chromaWidth - 1);
+    const int32_t cy = std::min(y / down, frame.chromaHeight - 1);
+    s.u = frame.native[1][int64_t{frame.nativeStride[1]} * cy + cx];
+    s.v = frame.native[2][int64_t{frame.nativeStride[2]} * cy + cx];
+    return s;
+}
+
+YuvSample FileSampleAt(const PlaneLayout& layout, const FrameSamples& frame, int32_t x, int32_t y) {
+    return frame.native[0] ? NativeSampleAt(frame, x, y) : SampleAt(layout, frame.shown[0], x, y);
+}
+
 bool ReadDisplayedSample(const CVidSeq& seq, bool dual, int32_t x, int32_t y, YuvSample* out) {
     // Buffers that do not match the geometry yet are not read.
     if (!seq.GeometryIsSetUp() || (dual && !seq.HasDualPicture())) return false;
     if (x < 0 || y < 0 || x >= seq.m_nWidth || y >= seq.m_nHeight) return false;
-    const uint8_t* frame = dual ? seq.m_pDualFrame.get() : seq.m_pFrame.get();
-    *out = SampleAt(PlaneLayoutOf(seq), frame, x, y);
+    const FrameSamples frame = dual ? seq.DualSamples() : seq.PrimarySamples();
+    if (!frame) return false;
+    *out = FileSampleAt(PlaneLayoutOf(seq), frame, x, y);
     return true;
 }

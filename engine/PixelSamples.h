@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CVidSeq;
+struct FrameSamples;
 
 struct PlaneLayout {
     int32_t width = 0, height = 0;
@@ -30,6 +31,14 @@ struct YuvSample {
 // The samples picture pixel (x, y) of `frame` shows; x and y lie inside the picture.
 YuvSample SampleAt(const PlaneLayout& layout, const uint8_t* frame, int32_t x, int32_t y);
 
-// The samples of the primary (or, with `dual`, the right-hand) frame on display at (x, y);
-// nothing outside the picture or without a frame.
+// The file's own samples of picture pixel (x, y) of a frame kept at a depth above 8 bits: the
+// chroma sample of the file's own chroma plane that covers the pixel (4:2:0, 4:2:2 or 4:4:4), or
+// the neutral value of the depth where the file has no chroma.
+YuvSample NativeSampleAt(const FrameSamples& frame, int32_t x, int32_t y);
+
+// The samples of pixel (x, y) of `frame` at the file's own depth: native where kept, else shown.
+YuvSample FileSampleAt(const PlaneLayout& layout, const FrameSamples& frame, int32_t x, int32_t y);
+
+// The samples of the primary (or, with `dual`, the right-hand) frame on display at (x, y), at
+// the file's own depth; nothing outside the picture or without a frame.
 bool ReadDisplayedSample(const CVidSeq& seq, bool dual, int32_t x, int32_t y, YuvSample* out);

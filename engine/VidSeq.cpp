@@ -64,7 +64,7 @@ void CVidSeq::ApplyGeometry() {
 }
 
 CVidSeq::FileBuffers CVidSeq::AllocateFileBuffers(const PixelLayout& layout, const FrameGeometry& g,
-                                                const LayoutGeometry& file) {
+                                                  const LayoutGeometry& file) {
     FileBuffers frames;
     frames.layout = layout;
     frames.geometry = file;
@@ -96,7 +96,7 @@ void CVidSeq::SetupDisplay() {
     if (m_bDual) {
         dualFrame = Allocate(g->shownBytes, *g);
         dualFrames = AllocateFileBuffers(dualLayout, *g,
-                                        *ComputeLayoutGeometry(dualLayout, g->width, g->height));
+                                         *ComputeLayoutGeometry(dualLayout, g->width, g->height));
     }
 
     m_bih = BITMAPINFOHEADER{};
@@ -169,36 +169,80 @@ void CVidSeq::FillBlack(uint8_t* frame, uint32_t from, int32_t lumaBytes, int32_
 
 // A frame that must be unpacked is shown only when it was read whole; otherwise the picture is
 // black.
-uint32_t CVidSeq::ReadInto(CFile* file, FileBuffers& frames, uint8_t* shown) {
+uint32_t CVidSeq::ReadInto(CFile& file, const FileBuffers& frames, const FrameTargets& to,
+                           FrameReader read) {
     const uint32_t bytes = static_cast<uint32_t>(frames.geometry.frameBytes);
     if (frames.readsAsShown) {
-        const uint32_t n = file->Read(shown, bytes);
-        FillBlack(shown, n, m_shown.lumaBytes, static_cast<int32_t>(bytes));
+        const uint32_t n = read(file, to.shown, bytes);
+        FillBlack(to.shown, n, m_shown.lumaBytes, static_cast<int32_t>(bytes));
         return n;
     }
-    const uint32_t n = file->Read(frames.raw.get(), bytes);
+    const uint32_t n = read(file, to.raw, bytes);
     if (n < bytes) {
-        FillBlack(shown, 0, m_shown.lumaBytes, m_shown.shownBytes);
-        if (frames.native) FillNativeBlack(frames.layout, frames.geometry, frames.native.get());
+        FillBlack(to.shown, 0, m_shown.lumaBytes, m_shown.shownBytes);
+        if (to.native) FillNativeBlack(frames.layout, frames.geometry, to.native);
         return n;
     }
     UnpackTarget target;
-    target.shown = shown;
+    target.shown = to.shown;
     target.geometry = m_shown.planar;
-    target.native = frames.native.get();
-    UnpackFrame(frames.layout, frames.geometry, frames.raw.get(), target);
+    target.native = to.native;
+    UnpackFrame(frames.layout, frames.geometry, to.raw, target);
     return n;
 }
 
+namespace {
+
+uint32_t PlainRead(CFile& file, void* buffer, uint32_t count) {
+    return file.Read(buffer, count);
+}
+
+} // namespace
+
 uint32_t CVidSeq::ReadFrame() {
     if (!m_pFile || !m_pFrame) return 0;
-    return ReadInto(m_pFile, m_primaryFrames, m_pFrame.get());
+    return ReadInto(*m_pFile, m_primaryFrames,
+                    {m_pFrame.get(), m_primaryFrames.raw.get(), m_primaryFrames.native.get()},
+                    PlainRead);
 }
 
 uint32_t CVidSeq::ReadDualFrame() {
     // A dual buffer left from an earlier geometry is never read into.
     if (!m_pDualFile || !m_pDualFrame || !DualBuffersCurrent()) return 0;
-    return ReadInto(m_pDualFile.get(), m_dualFrames, m_pDualFrame.get());
+    return ReadInto(*m_pDualFile, m_dualFrames,
+                    {m_pDualFrame.get(), m_dualFrames.raw.get(), m_dualFrames.native.get()},
+                    PlainRead);
+}
+
+CVidSeq::AheadFrame CVidSeq::NewAheadFrame(bool dual) const {
+    AheadFrame ahead;
+    const bool open =
+        dual ? m_pDualFile && m_pDualFrame && DualBuffersCurrent() : m_pFile && m_pFrame;
+    if (!open) return ahead;
+    const FileBuffers& frames = dual ? m_dualFrames : m_primaryFrames;
+    ahead.shown = Allocate(m_shown.shownBytes, m_shown);
+    if (frames.raw) ahead.raw = Allocate(frames.geometry.frameBytes, m_shown);
+    if (frames.native) {
+        const auto samples = static_cast<size_t>(NativeSamples(frames.geometry));
+        ahead.native.reset(new (std::nothrow) uint16_t[samples]);
+        if (!ahead.native)
+            throw CGeometryException("There is not enough memory to read ahead while playing.");
+    }
+    return ahead;
+}
+
+uint32_t CVidSeq::ReadAhead(bool dual, AheadFrame& ahead, FrameReader read) {
+    CFile* const file = dual ? m_pDualFile.get() : m_pFile;
+    const FileBuffers& frames = dual ? m_dualFrames : m_primaryFrames;
+    if (!file || !ahead.shown || (!frames.readsAsShown && !ahead.raw)) return 0;
+    return ReadInto(*file, frames, {ahead.shown.get(), ahead.raw.get(), ahead.native.get()}, read);
+}
+
+void CVidSeq::TakeAhead(bool dual, AheadFrame& ahead) {
+    if (!ahead.shown) return;
+    (dual ? m_pDualFrame : m_pFrame).swap(ahead.shown);
+    FileBuffers& frames = dual ? m_dualFrames : m_primaryFrames;
+    if (ahead.native && frames.native) frames.native.swap(ahead.native);
 }
 
 bool CVidSeq::DualBuffersCurrent() const {

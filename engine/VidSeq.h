@@ -74,6 +74,23 @@ public:
     uint32_t ReadFrame();
     uint32_t ReadDualFrame();
 
+    // Playback reads ahead: the next frame of a file is read into buffers of its own, outside the
+    // frame lock, while the frame on display stays whole, and is then swapped in whole.
+    struct AheadFrame {
+        std::unique_ptr<uint8_t[]> shown, raw;
+        std::unique_ptr<uint16_t[]> native;
+    };
+    // Reads up to `count` bytes at the file's position into `buffer`, leaving the file after
+    // them, as CFile::Read does.
+    using FrameReader = uint32_t (*)(CFile& file, void* buffer, uint32_t count);
+    // Buffers for one frame of the primary (dual false) or the dual file in the geometry in
+    // force; empty when that file or its frame buffer is missing. Throws CGeometryException.
+    AheadFrame NewAheadFrame(bool dual) const;
+    // As ReadFrame or ReadDualFrame, with `read`, into `ahead`; the frame on display is left alone.
+    uint32_t ReadAhead(bool dual, AheadFrame& ahead, FrameReader read);
+    // The frame in `ahead` becomes the frame on display: the buffers trade places.
+    void TakeAhead(bool dual, AheadFrame& ahead);
+
     // Builds the display bitmap from the frame buffers in the current display mode.
     void Compose();
 
@@ -177,8 +194,16 @@ private:
     };
     // Everything of one file allocated before anything old is released.
     static FileBuffers AllocateFileBuffers(const PixelLayout& layout, const FrameGeometry& g,
-                                         const LayoutGeometry& file);
-    uint32_t ReadInto(CFile* file, FileBuffers& frames, uint8_t* shown);
+                                           const LayoutGeometry& file);
+    // Where a read puts a frame: the shown frame, and the file's frame and native samples where
+    // the layout needs them.
+    struct FrameTargets {
+        uint8_t* shown;
+        uint8_t* raw;
+        uint16_t* native;
+    };
+    uint32_t ReadInto(CFile& file, const FileBuffers& frames, const FrameTargets& to,
+                      FrameReader read);
     FrameSamples ViewOf(const FileBuffers& frames, const uint8_t* shown) const;
 
     void DrawStartupPicture();

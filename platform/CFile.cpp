@@ -1,9 +1,20 @@
 #include "platform/CFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+std::atomic<CFileReadHook*> g_readHook{nullptr};
+
+} // namespace
+
+void CFile::SetReadHook(CFileReadHook* hook) {
+    g_readHook.store(hook, std::memory_order_release);
+}
 
 CFile::~CFile() {
     Abort();
@@ -53,6 +64,8 @@ void CFile::ThrowLastError() const {
 
 uint32_t CFile::Read(void* buffer, uint32_t count) {
     if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
+    if (CFileReadHook* hook = g_readHook.load(std::memory_order_acquire))
+        hook->BeforeRead(*this, GetPosition(), count);
     auto* out = static_cast<char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
@@ -65,6 +78,31 @@ uint32_t CFile::Read(void* buffer, uint32_t count) {
         done += static_cast<uint32_t>(n);
     }
     return done;
+}
+
+uint32_t CFile::ReadAt(uint64_t offset, void* buffer, uint32_t count) const {
+    if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
+    if (CFileReadHook* hook = g_readHook.load(std::memory_order_acquire))
+        hook->BeforeRead(*this, offset, count);
+    auto* out = static_cast<char*>(buffer);
+    uint32_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowLastError();
+        }
+        if (n == 0) break;
+        done += static_cast<uint32_t>(n);
+    }
+    return done;
+}
+
+void CFile::AdviseWillNeed(uint64_t offset, uint64_t length) const {
+    if (m_fd >= 0 && length > 0)
+        ::posix_fadvise(m_fd, static_cast<off_t>(offset), static_cast<off_t>(length),
+                        POSIX_FADV_WILLNEED);
 }
 
 uint64_t CFile::Seek(int64_t offset, SeekPosition from) {

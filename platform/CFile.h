@@ -6,6 +6,17 @@
 #include <cstdint>
 #include <string>
 
+class CFile;
+
+// Stands in for the disk in tests (a read that stalls, a count of the bytes read): when one is
+// set, every read of a CFile calls it first, on the thread that reads, with the file, the offset
+// and the byte count asked for.
+class CFileReadHook {
+public:
+    virtual ~CFileReadHook() = default;
+    virtual void BeforeRead(const CFile& file, uint64_t offset, uint32_t count) = 0;
+};
+
 class CFile {
 public:
     // Open flags. Linux has no share modes: the share flags are accepted and have no effect.
@@ -33,6 +44,12 @@ public:
 
     // Reads up to `count` bytes at the current position; fewer only at the end of the file.
     uint32_t Read(void* buffer, uint32_t count);
+    // Reads up to `count` bytes at `offset`, leaving the position alone; fewer only at the end
+    // of the file. Several threads may read one file at once this way.
+    uint32_t ReadAt(uint64_t offset, void* buffer, uint32_t count) const;
+    // Tells the system that the bytes [offset, offset + length) will be read soon, so that it
+    // reads them from the disk meanwhile. Only a hint: nothing is reported.
+    void AdviseWillNeed(uint64_t offset, uint64_t length) const;
     // Moves the position and returns the new one; a position before the start raises badSeek.
     uint64_t Seek(int64_t offset, SeekPosition from);
     uint64_t GetPosition() const;
@@ -44,6 +61,9 @@ public:
 
     void Close(); // raises CFileException when the system reports an error
     void Abort(); // closes, ignoring every error
+
+    // The hook every read calls first, or none (null). Set it only while no file is read.
+    static void SetReadHook(CFileReadHook* hook);
 
 private:
     [[noreturn]] void ThrowLastError() const;

@@ -97,11 +97,18 @@ void CRecentFileList::ReadList(CWinApp& app) {
     }
 }
 
+// The whole list in one save, so that what another viewer saved meanwhile is replaced, never mixed
+// with this list. A slot that this viewer has not seen stored cannot be removed (the settings
+// remove only what they know of), and may hold another viewer's entry by now: the unused slots are
+// therefore written empty, which reads as no entry. An empty list leaves no entry of any viewer.
 void CRecentFileList::WriteList(CWinApp& app) const {
+    SettingsChange change(&app);
     for (int i = 0; i < m_nSize; ++i) {
         if (i < GetCount())
             app.WriteProfileString(m_strSectionName, EntryName(i), (*this)[i]);
-        else
+        else if (m_arrNames.empty())
             app.RemoveProfileValue(m_strSectionName, EntryName(i));
+        else
+            app.WriteProfileString(m_strSectionName, EntryName(i), "");
     }
 }

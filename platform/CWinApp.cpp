@@ -7,14 +7,17 @@
 #include "platform/CFrameWnd.h"
 #include "platform/CRecentFileList.h"
 #include "platform/CSingleDocTemplate.h"
+#include "platform/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <charconv>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -79,17 +82,83 @@ void RemoveAbandonedLock(const QString& lockPath) {
     ::close(fd);
 }
 
+// QSettings tells where a file of its lies only by reading that file, which must be checked
+// first. A name that no file has gives the folder without touching anything.
+QString SettingsFilePath(const std::string& key, const std::string& profile) {
+    const QString probe =
+        QStringLiteral(".ostrand-folder-probe-%1").arg(QCoreApplication::applicationPid());
+    const QSettings probeSettings(QSettings::IniFormat, QSettings::UserScope, probe, probe);
+    const QString folder = QFileInfo(QFileInfo(probeSettings.fileName()).path()).path();
+    return folder + QLatin1Char('/') + ToQString(key) + QLatin1Char('/') + ToQString(profile) +
+           QStringLiteral(".ini");
+}
+
 } // namespace
 
+// The settings of this run: the file's, read through QSettings, or, when the file may not be
+// touched, values kept in memory for the run. Writes wait in `pending` until they are saved
+// together, so QSettings never holds a change that could reach the file unchecked (it saves
+// pending changes when it is destroyed).
 struct CWinApp::Settings {
-    Settings(const std::string& key, const std::string& profile)
-        : store(QSettings::IniFormat, QSettings::UserScope, ToQString(key), ToQString(profile)) {
+    explicit Settings(const QString& path) : name(path) {}
+
+    void UseFile() {
         // A write is a complete new file renamed over the old one, never the old file rewritten
         // in place: a crash or a kill in the middle leaves the previous settings or the new ones.
         // Where that cannot be done (a read-only folder), the write fails instead.
-        store.setAtomicSyncRequired(true);
+        file = std::make_unique<QSettings>(name, QSettings::IniFormat);
+        file->setAtomicSyncRequired(true);
     }
-    QSettings store;
+    // From now on nothing reaches the file: what was read of it stays in use.
+    void KeepInMemory() {
+        if (file) {
+            for (const QString& key : file->allKeys()) {
+                const QVariant value = file->value(key);
+                if (value.typeId() == QMetaType::QString) memory[key] = value.toString();
+            }
+        }
+        file.reset();
+        inMemory = true;
+    }
+
+    std::optional<QString> Value(const QString& key) const {
+        if (const auto it = pending.find(key); it != pending.end()) return it->second;
+        if (inMemory) {
+            const auto it = memory.find(key);
+            return it == memory.end() ? std::nullopt : std::optional<QString>(it->second);
+        }
+        if (!file) return std::nullopt;
+        const QVariant value = file->value(key);
+        if (value.typeId() != QMetaType::QString) return std::nullopt;
+        return value.toString();
+    }
+    bool Contains(const QString& key) const {
+        if (const auto it = pending.find(key); it != pending.end()) return it->second.has_value();
+        return inMemory ? memory.contains(key) : file && file->contains(key);
+    }
+    // Hands the pending changes to QSettings, or to memory.
+    void ApplyPending() {
+        for (auto& [key, value] : pending) {
+            if (inMemory) {
+                if (value)
+                    memory[key] = *value;
+                else
+                    memory.erase(key);
+            } else if (file) {
+                if (value)
+                    file->setValue(key, *value);
+                else
+                    file->remove(key);
+            }
+        }
+        pending.clear();
+    }
+
+    const QString name;
+    std::unique_ptr<QSettings> file;
+    bool inMemory = false;
+    std::map<QString, QString> memory;
+    std::map<QString, std::optional<QString>> pending; // nullopt: to be removed
 };
 
 CWinApp* AfxGetApp() {
@@ -116,81 +185,115 @@ int CWinApp::ExitInstance() {
 
 void CWinApp::SetRegistryKey(const std::string& key) {
     m_pszRegistryKey = key;
-    m_settings = std::make_unique<Settings>(key, m_pszProfileName);
+    m_settings = std::make_unique<Settings>(SettingsFilePath(key, m_pszProfileName));
+    if (SettingsFileUsable()) m_settings->UseFile();
 }
 
 std::string CWinApp::GetProfileFileName() const {
-    return m_settings ? m_settings->store.fileName().toStdString() : std::string();
+    return m_settings ? m_settings->name.toStdString() : std::string();
 }
 
 std::string CWinApp::ProfileFileNameFor(const std::string& key, const std::string& profile) {
-    return Settings(key, profile).store.fileName().toStdString();
+    return SettingsFilePath(key, profile).toStdString();
 }
 
 int CWinApp::GetProfileInt(const std::string& section, const std::string& entry,
                            int nDefault) const {
     if (!m_settings) return nDefault;
-    const QVariant value = m_settings->store.value(KeyOf(section, entry));
-    if (value.typeId() != QMetaType::QString) return nDefault;
-    return ParseStoredInt(value.toString()).value_or(nDefault);
+    const std::optional<QString> value = m_settings->Value(KeyOf(section, entry));
+    return value ? ParseStoredInt(*value).value_or(nDefault) : nDefault;
 }
 
 std::string CWinApp::GetProfileString(const std::string& section, const std::string& entry,
                                       const std::string& strDefault) const {
     if (!m_settings) return strDefault;
-    const QVariant value = m_settings->store.value(KeyOf(section, entry));
-    if (value.typeId() != QMetaType::QString) return strDefault;
-    return value.toString().toStdString();
+    return m_settings->Value(KeyOf(section, entry)).value_or(ToQString(strDefault)).toStdString();
 }
 
 BOOL CWinApp::WriteProfileInt(const std::string& section, const std::string& entry, int nValue) {
     if (!m_settings) return FALSE;
-    m_settings->store.setValue(KeyOf(section, entry), QString::number(nValue));
-    return SyncSettings();
+    m_settings->pending[KeyOf(section, entry)] = QString::number(nValue);
+    return SaveSettings();
 }
 
 BOOL CWinApp::WriteProfileString(const std::string& section, const std::string& entry,
                                  const std::string& value) {
     if (!m_settings) return FALSE;
-    m_settings->store.setValue(KeyOf(section, entry), ToQString(value));
-    return SyncSettings();
+    m_settings->pending[KeyOf(section, entry)] = ToQString(value);
+    return SaveSettings();
 }
 
 void CWinApp::RemoveProfileValue(const std::string& section, const std::string& entry) {
-    if (!m_settings || !m_settings->store.contains(KeyOf(section, entry))) return;
-    m_settings->store.remove(KeyOf(section, entry));
-    SyncSettings();
+    if (!m_settings || !m_settings->Contains(KeyOf(section, entry))) return;
+    m_settings->pending[KeyOf(section, entry)] = std::nullopt;
+    SaveSettings();
 }
 
-BOOL CWinApp::SyncSettings() {
-    QSettings& store = m_settings->store;
+void CWinApp::BeginSettingsChange() {
+    ++m_nChangeDepth;
+}
+
+BOOL CWinApp::EndSettingsChange() {
+    if (m_nChangeDepth > 0) --m_nChangeDepth;
+    return m_settings && !m_settings->pending.empty() ? SaveSettings() : TRUE;
+}
+
+bool CWinApp::SettingsFileUsable() {
+    if (m_settings->inMemory) return false;
+    const std::string path = m_settings->name.toStdString();
+    const SettingsFileCheck check =
+        CheckSettingsFile(QFile::encodeName(m_settings->name).toStdString());
+    if (check.verdict == SettingsFileVerdict::usable) return true;
+    m_settings->KeepInMemory();
+    if (check.verdict == SettingsFileVerdict::tooLarge)
+        ReportSettingsOnce(
+            "The settings file " + path + " is larger than " +
+            std::to_string(kSettingsFileSizeLimit >> 20) +
+            " MiB; it is left unread and unchanged, and settings will not be saved.");
+    else
+        ReportSettingsOnce("The settings file " + path +
+                           " is not a regular file; settings will not be saved.");
+    return false;
+}
+
+BOOL CWinApp::SaveSettings() {
+    // Inside a change the values wait for its end, and go to the file together.
+    if (m_nChangeDepth > 0) return TRUE;
+    if (!SettingsFileUsable()) {
+        m_settings->ApplyPending();
+        return FALSE;
+    }
+    QSettings& store = *m_settings->file;
+    m_settings->ApplyPending();
     const QString path = store.fileName();
     RemoveAbandonedLock(path + QStringLiteral(".lock"));
     RemoveAbandonedLock(path + QStringLiteral(".lock.rmlock"));
     const FileIdentity before = IdentityOf(path);
+    // Under the file's lock QSettings reads the file afresh, puts these changes over what it
+    // holds now and writes the whole: the values another viewer saved meanwhile stay.
     store.sync();
-    // The status only ever records the first problem (a line it could not parse is one, and does
-    // not stop the write), so the file itself tells whether this write reached it.
-    const bool written = store.status() != QSettings::AccessError && IdentityOf(path) != before;
-    if (store.status() != QSettings::NoError) {
-        // A fresh object on the same file reports the next write's own result; the values not yet
-        // written stay pending in the file's shared state and go with the next write.
-        auto fresh = std::make_unique<Settings>(m_pszRegistryKey, m_pszProfileName);
-        m_settings.swap(fresh);
-    }
-    if (!written) ReportSettingsNotSaved(path.toStdString());
+    // The status only ever records the first problem: a line it could not parse is one, and does
+    // not stop the write. Then the file itself tells whether this write reached it. (Only then:
+    // with other viewers writing, a new file may get the number of one that just went.)
+    const bool written = store.status() == QSettings::NoError ||
+                         (store.status() == QSettings::FormatError && IdentityOf(path) != before);
+    // A fresh object on the same file reports the next write's own result; the values not yet
+    // written stay pending in the file's shared state and go with the next write.
+    if (store.status() != QSettings::NoError) m_settings->UseFile();
+    if (!written)
+        ReportSettingsOnce("The settings cannot be saved to " + path.toStdString() +
+                           ". The viewer goes on with the values in use, but they will not be "
+                           "kept for the next run. Check that the file and its folder can be "
+                           "written.");
     return written ? TRUE : FALSE;
 }
 
-void CWinApp::ReportSettingsNotSaved(const std::string& path) {
+void CWinApp::ReportSettingsOnce(const std::string& text) {
     // Once per run: every later change fails the same way, and the values stay in use for this
     // run; the file keeps what it held.
     if (m_bSettingsFailureReported) return;
     m_bSettingsFailureReported = true;
-    AfxMessageBox("The settings cannot be saved to " + path +
-                      ". The viewer goes on with the values in use, but they will not be kept "
-                      "for the next run. Check that the file and its folder can be written.",
-                  MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
@@ -261,4 +364,12 @@ void CWinApp::OnOpenRecentFile(UINT nID) {
     if (OpenDocumentFile(path)) return;
     m_pRecentFileList->Remove(index);
     m_pRecentFileList->WriteList(*this);
+}
+
+SettingsChange::SettingsChange(CWinApp* app) : m_app(app) {
+    if (m_app) m_app->BeginSettingsChange();
+}
+
+SettingsChange::~SettingsChange() {
+    if (m_app) m_app->EndSettingsChange();
 }

@@ -32,7 +32,9 @@ public:
     // C locale; a stored value of the wrong type reads as the default. Every write reaches the
     // file at once and atomically: the file holds the settings before the write or after it,
     // never a part. A write that fails (the file or its folder read-only) leaves the file as it
-    // was, returns FALSE, and is reported in a message once per run.
+    // was, returns FALSE, and is reported in a message once per run. The file is only ever read
+    // or written when it is a regular file of a sane size, named directly or through links;
+    // otherwise the settings are kept in memory for the run and one message says why.
     void SetRegistryKey(const std::string& key);
     int GetProfileInt(const std::string& section, const std::string& entry, int nDefault) const;
     std::string GetProfileString(const std::string& section, const std::string& entry,
@@ -41,6 +43,10 @@ public:
     BOOL WriteProfileString(const std::string& section, const std::string& entry,
                             const std::string& value);
     void RemoveProfileValue(const std::string& section, const std::string& entry);
+    // Writes between these two (see SettingsChange) are saved together at the outermost end, which
+    // returns whether they reached the file. Writes outside are saved one by one.
+    void BeginSettingsChange();
+    BOOL EndSettingsChange();
     // The settings file in use; empty before SetRegistryKey.
     std::string GetProfileFileName() const;
     // The file SetRegistryKey(key) would use for the profile name `profile`; no application
@@ -83,14 +89,31 @@ public:
 private:
     struct Settings;
     // Writes the pending changes; FALSE, reported once, when they did not reach the file.
-    BOOL SyncSettings();
-    void ReportSettingsNotSaved(const std::string& path);
+    BOOL SaveSettings();
+    // Whether the file may be read and written; once it may not, the settings stay in memory.
+    bool SettingsFileUsable();
+    void ReportSettingsOnce(const std::string& text);
 
     std::unique_ptr<Settings> m_settings;
     bool m_bSettingsFailureReported = false;
+    int m_nChangeDepth = 0;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
     std::vector<std::string> m_args;
+};
+
+// One change of the settings: the values written while it lives are saved together when the
+// outermost change ends, in one read-modify-write of the file under its lock, so that another
+// viewer on the same file never finds a part of them and keeps what it saved itself.
+class SettingsChange {
+public:
+    explicit SettingsChange(CWinApp* app);
+    ~SettingsChange();
+    SettingsChange(const SettingsChange&) = delete;
+    SettingsChange& operator=(const SettingsChange&) = delete;
+
+private:
+    CWinApp* m_app;
 };
 
 // The one application object of the process, or null.

@@ -1,5 +1,7 @@
 #include "platform/TickCount.h"
 
+#include "platform/CAutoResetEvent.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -21,6 +23,14 @@ void Sleep(uint32_t milliseconds) {
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void SleepUnlessSignalled(uint32_t milliseconds, CAutoResetEvent& wake) {
+    if (CTickSource* source = g_source.load(std::memory_order_acquire)) {
+        source->Sleep(milliseconds);
+        return;
+    }
+    wake.WaitFor(milliseconds);
 }
 
 void SetTickSource(CTickSource* source) {

@@ -7,6 +7,11 @@
 uint32_t GetTickCount();
 void Sleep(uint32_t milliseconds);
 
+class CAutoResetEvent;
+// Sleeps `milliseconds`, or less when `wake` is signalled meanwhile; `wake` stays signalled. A
+// replacement clock sleeps its own way and is not woken.
+void SleepUnlessSignalled(uint32_t milliseconds, CAutoResetEvent& wake);
+
 // A replacement clock for tests. Install before any thread uses the tick count.
 class CTickSource {
 public:

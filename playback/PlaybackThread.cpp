@@ -6,8 +6,10 @@
 #include "platform/CFileException.h"
 #include "platform/TickCount.h"
 #include "playback/FrameDeadlines.h"
+#include "playback/FrameReadAhead.h"
 #include "window/MainFrameState.h"
 
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -19,13 +21,15 @@ constexpr int kPrimary = 0, kDual = 1; // indices of the two files
 class CPlaybackLoop {
 public:
     explicit CPlaybackLoop(CVidSeq& seq)
-        : m_seq(seq), m_frame(*seq.m_pMainFrame), m_pFiles{seq.m_pFile, seq.m_pDualFile.get()} {}
+        : m_seq(seq), m_frame(*seq.m_pMainFrame), m_pFiles{seq.m_pFile, seq.m_pDualFile.get()},
+          m_readAhead(seq) {}
 
     void Run();
 
 private:
     bool StopRequested() { return m_seq.m_hStopEvent->Poll(); }
     bool ReadAndComposeNextFrame();
+    void HandOverAndCompose();
     bool ReadNextFrame();
     void ReadFiles();
     bool FramesWhole() const;
@@ -33,12 +37,10 @@ private:
     void StepBackToFrameOnDisplay();
     void RememberFrameOnDisplay();
     void ReturnToFrameOnDisplay();
-    void RereadFrameBefore(int file, uint64_t end);
-    uint32_t ReadFrameOf(int file) {
-        return file == kPrimary ? m_seq.ReadFrame() : m_seq.ReadDualFrame();
-    }
+    uint32_t ReadFrameOf(int file) { return m_readAhead.Read(file); }
     void MeasurePair();
     void PaceFrame();
+    void WaitBetweenFrames(uint32_t milliseconds);
     void MeasureRate();
 
     int FileCount() const { return m_seq.m_bDual ? 2 : 1; }
@@ -50,6 +52,8 @@ private:
     uint32_t m_nCount[2] = {0, 0};   // bytes of the last read of each file
     int64_t m_nShownEnd[2] = {0, 0}; // where each stood when this step began; -1 while unknown
     int32_t m_nShownNumber = 0;      // the frame number on display when this step began
+
+    CFrameReadAhead m_readAhead; // the frames are read into its buffers, then handed over
 
     CFrameDeadlines m_deadlines;
     uint32_t m_nWindowStart = 0, m_nFramesInWindow = 1;
@@ -75,19 +79,28 @@ void CPlaybackLoop::Run() {
 
 // False when playback ends here. A file error ends it as the end of the sequence does, with the
 // files back where they stood and the error kept for the user-interface thread to report.
+// The reads happen outside the frame lock, into the read-ahead buffers, so a paint or a mode
+// change on the user-interface thread never waits for the disk; the frame on display stays in
+// the sequence's buffers until every file has delivered the next one.
 bool CPlaybackLoop::ReadAndComposeNextFrame() {
-    std::lock_guard lock(m_seq.m_frameLock);
     try {
         RememberFrameOnDisplay();
         if (!ReadNextFrame()) return false;
-        m_seq.Compose();
-        MeasurePair();
-        return true;
     } catch (const CFileException& e) {
         m_seq.m_strPlaybackError = e.GetErrorMessage();
         ReturnToFrameOnDisplay();
         return false;
     }
+    HandOverAndCompose();
+    return true;
+}
+
+// The lock covers only the hand-over of the whole frame and its composition.
+void CPlaybackLoop::HandOverAndCompose() {
+    std::lock_guard lock(m_seq.m_frameLock);
+    m_readAhead.HandOver(FileCount());
+    m_seq.Compose();
+    MeasurePair();
 }
 
 bool CPlaybackLoop::ReadNextFrame() {
@@ -120,14 +133,11 @@ bool CPlaybackLoop::RestartAtFrameOne() {
     return FramesWhole();
 }
 
-// Each file again stands just after the frame on display, and its buffer holds that frame again
-// rather than the bytes of the short read, so a later recomposition shows the frame on display.
+// Each file again stands just after the frame on display. The short reads went to the read-ahead
+// buffers, so the sequence's buffers still hold the frame on display for a later recomposition.
 void CPlaybackLoop::StepBackToFrameOnDisplay() {
-    for (int i = 0; i < FileCount(); ++i) {
-        if (!m_pFiles[i]) continue;
-        const uint64_t end = m_pFiles[i]->Seek(-static_cast<int64_t>(m_nCount[i]), CFile::current);
-        RereadFrameBefore(i, end);
-    }
+    for (int i = 0; i < FileCount(); ++i)
+        if (m_pFiles[i]) m_pFiles[i]->Seek(-static_cast<int64_t>(m_nCount[i]), CFile::current);
 }
 
 void CPlaybackLoop::RememberFrameOnDisplay() {
@@ -137,27 +147,18 @@ void CPlaybackLoop::RememberFrameOnDisplay() {
         if (m_pFiles[i]) m_nShownEnd[i] = static_cast<int64_t>(m_pFiles[i]->GetPosition());
 }
 
-// After a file error: as far as the files allow, back to the state before this step.
+// After a file error: as far as the files allow, back to the state before this step. The frame
+// buffers were not touched by the failed step.
 void CPlaybackLoop::ReturnToFrameOnDisplay() {
     m_frame.m_nFrameNumber = m_nShownNumber;
     for (int i = 0; i < FileCount(); ++i) {
         if (!m_pFiles[i] || m_nShownEnd[i] < 0) continue;
         try {
             m_pFiles[i]->Seek(m_nShownEnd[i], CFile::begin);
-            RereadFrameBefore(i, static_cast<uint64_t>(m_nShownEnd[i]));
         } catch (const CFileException&) {
             // The first error is the one reported; this file stays where it is.
         }
     }
-}
-
-// Reads the frame that ends at `end` into the file's buffer and leaves the file at `end`, even
-// when the file no longer holds that whole frame.
-void CPlaybackLoop::RereadFrameBefore(int file, uint64_t end) {
-    if (end < FrameBytes()) return;
-    m_pFiles[file]->Seek(static_cast<int64_t>(end - FrameBytes()), CFile::begin);
-    ReadFrameOf(file);
-    m_pFiles[file]->Seek(static_cast<int64_t>(end), CFile::begin);
 }
 
 // The PSNR pane of a pair shows the measures of every frame played; they are taken here, with the
@@ -173,11 +174,17 @@ void CPlaybackLoop::PaceFrame() {
     const int32_t remaining = m_deadlines.RemainingMs(GetTickCount());
     const double rate = m_frame.m_dFrameRate;
     if (remaining > 0) {
-        Sleep(static_cast<uint32_t>(remaining));
+        WaitBetweenFrames(static_cast<uint32_t>(remaining));
         m_deadlines.NextOnTime(rate);
     } else {
         m_deadlines.NextFromLate(GetTickCount(), rate);
     }
+}
+
+// A stop request ends the wait at once, whatever the rate: the frame that waited is then counted
+// and shown, and the poll before the next read ends playback, as after a full wait.
+void CPlaybackLoop::WaitBetweenFrames(uint32_t milliseconds) {
+    SleepUnlessSignalled(milliseconds, *m_seq.m_hStopEvent);
 }
 
 // Once at least a second has passed since the window opened, the rate is the frames counted in
@@ -197,6 +204,17 @@ void CPlaybackLoop::MeasureRate() {
 } // namespace
 
 unsigned PlaybackThreadProc(void* param) {
-    CPlaybackLoop(*static_cast<CVidSeq*>(param)).Run();
+    auto& seq = *static_cast<CVidSeq*>(param);
+    std::unique_ptr<CPlaybackLoop> loop;
+    try {
+        loop = std::make_unique<CPlaybackLoop>(seq);
+    } catch (const CGeometryException& e) {
+        // No memory for the read-ahead buffers: playback ends before its first frame.
+        seq.m_strPlaybackError = e.what();
+        seq.m_pMainFrame->m_dMeasuredFps = 0.0;
+        SendMessage(seq.m_hViewWnd, WM_PLAYBACK_ENDED, 0, 0);
+        return 0;
+    }
+    loop->Run();
     return 0;
 }

@@ -73,3 +73,12 @@ inline constexpr UINT ID_INDICATOR_PSNR = 107;
 inline constexpr UINT ID_SEQ_NEXTDIFF = 33100;
 inline constexpr UINT ID_SEQ_PREVDIFF = 33101;
 inline constexpr UINT ID_VIEW_PSNRPLOT = 33102;
+
+// Colour conversions: the items of the View menu's Colour submenu, in the order of ColourChoices().
+inline constexpr UINT ID_VIEW_COLOUR_BUILTIN = 33150;
+inline constexpr UINT ID_VIEW_COLOUR_BT601 = 33151;
+inline constexpr UINT ID_VIEW_COLOUR_BT601FULL = 33152;
+inline constexpr UINT ID_VIEW_COLOUR_BT709 = 33153;
+inline constexpr UINT ID_VIEW_COLOUR_BT709FULL = 33154;
+inline constexpr UINT ID_VIEW_COLOUR_BT2020 = 33155;
+inline constexpr UINT ID_VIEW_COLOUR_BT2020FULL = 33156;

@@ -52,6 +52,7 @@ constexpr const char kSeq[] = "&Sequence";
 constexpr const char kHelp[] = "&Help";
 constexpr const char kSizes[] = "&Default size";
 constexpr const char kFormats[] = "F&ormat";
+constexpr const char kColour[] = "Colour";
 constexpr const char kPlane[] = "Plane";
 
 constexpr AccelKey VKey(const char* text) {
@@ -78,6 +79,12 @@ constexpr CommandRow Row(const char* menu, const char* submenu, const char* text
                          CommandHandler handler, UpdateHandler update) {
     return CommandRow{RowKind::Command, menu,    submenu, text,  nID, key, slot,
                       prompt,           tooltip, handler, update};
+}
+
+// An item of the Colour submenu, with the choice's own menu text.
+CommandRow ColourRow(ColourChoice choice, UINT nID, const char* prompt) {
+    return Row(kView, kColour, InfoOf(choice).menuText, nID, kNoKey, 0, prompt, nullptr,
+               DocWithId<&COstrandDoc::OnViewColour>, DocUpdate<&COstrandDoc::OnUpdateViewColour>);
 }
 
 constexpr CommandRow RecentFiles() {
@@ -156,6 +163,20 @@ const CommandRow kCommandTable[] = {
         DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
     Row(kView, kPlane, "&V", ID_VIEW_PLANE_V, kNoKey, 0, "Show the V plane alone, in grey", nullptr,
         DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
+    ColourRow(ColourChoice::Builtin, ID_VIEW_COLOUR_BUILTIN,
+              "Convert colours with the built-in tables, Y as stored"),
+    ColourRow(ColourChoice::Bt601Limited, ID_VIEW_COLOUR_BT601,
+              "Convert colours as BT.601 in limited range (Y 16 to 235)"),
+    ColourRow(ColourChoice::Bt601Full, ID_VIEW_COLOUR_BT601FULL,
+              "Convert colours as BT.601 in full range (Y 0 to 255)"),
+    ColourRow(ColourChoice::Bt709Limited, ID_VIEW_COLOUR_BT709,
+              "Convert colours as BT.709 in limited range (Y 16 to 235)"),
+    ColourRow(ColourChoice::Bt709Full, ID_VIEW_COLOUR_BT709FULL,
+              "Convert colours as BT.709 in full range (Y 0 to 255)"),
+    ColourRow(ColourChoice::Bt2020Limited, ID_VIEW_COLOUR_BT2020,
+              "Convert colours as BT.2020 in limited range (Y 16 to 235)"),
+    ColourRow(ColourChoice::Bt2020Full, ID_VIEW_COLOUR_BT2020FULL,
+              "Convert colours as BT.2020 in full range (Y 0 to 255)"),
     Row(kView, nullptr, "PSNR Plot", ID_VIEW_PSNRPLOT, kNoKey, 0,
         "Plot the PSNR of Y, U and V of every frame of the pair", nullptr,
         Doc<&COstrandDoc::OnViewPsnrPlot>, DocUpdate<&COstrandDoc::OnUpdateViewPsnrPlot>),

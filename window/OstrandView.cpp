@@ -208,16 +208,18 @@ QColor ContrastingColour(const CVidSeq& seq, int bitmapX, int pictureY) {
 
 } // namespace
 
-const QString& COstrandView::ValueText(int value) {
-    // Each value's text is made once: a zoomed view repaints thousands of them per frame.
+const QStaticText& COstrandView::ValueText(int value) {
+    // Each value's text is laid out once for the font in use: a zoomed view repaints thousands
+    // of them per frame, and laying out a text costs many times drawing one already laid out.
     constexpr int kCached = 1024;
     if (m_valueTexts.empty()) m_valueTexts.resize(2 * kCached);
-    if (value < -kCached || value >= kCached) {
-        m_otherValueText = QString::number(value);
-        return m_otherValueText;
+    const bool cached = value >= -kCached && value < kCached;
+    QStaticText& text = cached ? m_valueTexts[size_t(value + kCached)] : m_otherValueText;
+    if (!cached || text.text().isEmpty()) {
+        text.setText(QString::number(value));
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), m_sampleFont);
     }
-    QString& text = m_valueTexts[size_t(value + kCached)];
-    if (text.isEmpty()) text = QString::number(value);
     return text;
 }
 
@@ -228,22 +230,28 @@ void COstrandView::DrawSampleTexts(const CVidSeq& seq, const PaintInput& in,
     const int zoom = ScaleOf(in).in;
     const bool chroma = zoom >= kChromaTextZoom;
     const int lines = chroma ? 3 : 1;
-    if (m_nSampleFontZoom != zoom) {
-        // The largest font whose widest value ("-255") and lines fit inside a pixel.
+    const PlaneLayout layout = PlaneLayoutOf(seq);
+    // The values at the files' own depths.
+    const FrameSamples primary = seq.PrimarySamples(), dual = seq.DualSamples();
+    if (!primary) return;
+    const int depth = primary.native[0] ? primary.layout.depth : 8;
+    if (m_nSampleFontZoom != zoom || m_nSampleFontDepth != depth) {
+        // The largest font whose widest value (a difference of the largest samples, "-255" at 8
+        // bits) and lines fit inside a pixel.
+        const QString widest = QString::number(-int((1 << depth) - 1));
         m_sampleFont = font();
         for (int size = zoom / lines; size >= 4; --size) {
             m_sampleFont.setPixelSize(size);
             const QFontMetrics metrics(m_sampleFont);
-            if (metrics.horizontalAdvance(QStringLiteral("-255")) <= zoom - 2 &&
-                metrics.height() <= zoom / lines)
+            if (metrics.horizontalAdvance(widest) <= zoom - 2 && metrics.height() <= zoom / lines)
                 break;
         }
         m_nSampleFontZoom = zoom;
+        m_nSampleFontDepth = depth;
+        m_valueTexts.clear(); // laid out for the last font
     }
     painter->save();
     painter->setFont(m_sampleFont);
-    const PlaneLayout layout = PlaneLayoutOf(seq);
-    const bool withDual = seq.HasDualPicture();
     const QPoint origin = m_dc.Origin();
     const QRect client(QPoint(0, 0), viewport()->size());
     for (int i = 0; i < blocks.count; ++i) {
@@ -257,23 +265,28 @@ void COstrandView::DrawSampleTexts(const CVidSeq& seq, const PaintInput& in,
                 const int bitmapX = b.xSrc + column;
                 const bool right = in.dual && bitmapX >= in.width;
                 const int x = right ? bitmapX - in.width : bitmapX;
-                YuvSample s =
-                    SampleAt(layout, right ? seq.m_pDualFrame.get() : seq.m_pFrame.get(), x, y);
-                if (right && !withDual) continue;
+                if (right && !dual) continue;
+                YuvSample s = FileSampleAt(layout, right ? dual : primary, x, y);
                 if (right && seq.m_bDelta) {
-                    const YuvSample l = SampleAt(layout, seq.m_pFrame.get(), x, y);
+                    const YuvSample l = FileSampleAt(layout, primary, x, y);
                     s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
                 }
                 painter->setPen(ContrastingColour(seq, bitmapX, y));
+                const auto centred = [&](int value, const QRect& room) {
+                    const QStaticText& text = ValueText(value);
+                    const QSizeF size = text.size();
+                    painter->drawStaticText(QPointF(room.x() + (room.width() - size.width()) / 2,
+                                                    room.y() + (room.height() - size.height()) / 2),
+                                            text);
+                };
                 if (!chroma) {
-                    painter->drawText(cell, Qt::AlignCenter, ValueText(s.y));
+                    centred(s.y, cell);
                     continue;
                 }
                 const int third = zoom / 3;
                 const int values[3] = {s.y, s.u, s.v};
                 for (int line = 0; line < 3; ++line)
-                    painter->drawText(QRect(cell.x(), cell.y() + line * third, zoom, third),
-                                      Qt::AlignCenter, ValueText(values[line]));
+                    centred(values[line], QRect(cell.x(), cell.y() + line * third, zoom, third));
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QStaticText>
 
 #include <array>
 #include <cstdint>
@@ -147,7 +148,7 @@ private:
     bool MarkApplies() const;
     // From 16x on, each pixel's values over it, in a colour that stands out from it.
     void DrawSampleTexts(const CVidSeq& seq, const PaintInput& in, const PaintBlocks& blocks);
-    const QString& ValueText(int value);
+    const QStaticText& ValueText(int value);
     void SetZoom(ZoomScale scale);
     // The zoom changes to `next` with the picture scrolled to `wanted` as far as the bars allow.
     void ZoomTo(ZoomScale next, ScrollOffsets wanted);
@@ -175,13 +176,14 @@ private:
     ZoomScale m_zoomStep = kActualPixels;
     std::optional<QPoint> m_pointer;           // over the viewport, in its coordinates
     std::string m_pixelText, m_shownPixelText; // the pixel pane's text, new and shown
-    std::vector<QString> m_valueTexts;         // the texts of sample values, made when first drawn
-    QString m_otherValueText;
+    std::vector<QStaticText> m_valueTexts; // the texts of sample values, laid out when first drawn
+    QStaticText m_otherValueText;
     std::optional<DifferenceMark> m_mark;
     bool m_bDescribeMark = false; // the pixel pane describes the mark, not the pointer
     std::string m_psnrText;       // the PSNR pane's text, its room kept from frame to frame
     QFont m_sampleFont;
-    int m_nSampleFontZoom = 0; // the zoom m_sampleFont was sized for
+    int m_nSampleFontZoom = 0; // the zoom and depth m_sampleFont was sized for
+    int m_nSampleFontDepth = 0;
     CViewScrollBar m_hBar;
     CViewScrollBar m_vBar;
     std::unique_ptr<CSentMessages> m_sentMessages; // messages from the playback thread

@@ -97,6 +97,22 @@ TEST_F(ProgramSwitchesTest, VersionPrintsTheNameAndVersionAndEnds) {
     }
 }
 
+// An unknown colour name is an error on standard error that lists the names; no window opens.
+TEST_F(ProgramSwitchesTest, AnUnknownColourIsAnErrorListingTheColours) {
+    for (const QStringList& words :
+         {QStringList{"--colour=bt709-limited"}, QStringList{"176", "144", "--colour=", "a.yuv"}}) {
+        SCOPED_TRACE(words.join(' ').toStdString());
+        const RunResult run = RunToEnd(words);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        const std::string name = words.filter("--colour=").first().mid(9).toStdString();
+        EXPECT_EQ(run.err, "ostrand: unknown colour '" + name +
+                               "'. Known colours: builtin, bt601, bt601-full, bt709, bt709-full, "
+                               "bt2020, bt2020-full.\n");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsFile())));
+    }
+}
+
 // Qt sees none of the words: "-style" takes no argument away, so the size, the rate and the
 // file are read from their places; each unknown switch is named once on standard error.
 TEST_F(ProgramSwitchesTest, QtGetsNoWordAndUnknownSwitchesAreNamedOnce) {

@@ -1,7 +1,9 @@
 // The samples a picture pixel shows, and one plane alone as a grey picture, on crafted frames.
 #include "engine/PixelSamples.h"
 #include "engine/ComposePlane.h"
+#include "formats/PixelLayout.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,83 @@ TEST_F(PixelSamples, PlaneUOf420IsRepeatedOverTwoByTwoPixels) {
     m_seq.m_nPlane = 0;
     m_seq.Compose();
     EXPECT_NE(PixelAt(m_seq, 0, 0), (Pixel{50, 50, 50}));
+}
+
+} // namespace
+
+namespace {
+
+// Native samples of a deep layout: value i of plane p is (p * 300 + i * 37) % 1024, written as
+// little-endian words.
+struct DeepClip {
+    DeepClip(const char* layoutName, int32_t w, int32_t h, int32_t chromaW, int32_t chromaH,
+             int salt)
+        : width(w), chromaWidth(chromaW) {
+        for (int p = 0; p < 3; ++p) {
+            const int32_t count = p ? chromaW * chromaH : w * h;
+            planes[p].resize(size_t(count));
+            for (int32_t i = 0; i < count; ++i)
+                planes[p][size_t(i)] =
+                    uint16_t((p * 300 + i * 37 + (i % 3 == 0 ? salt : 0)) % 1024);
+            for (uint16_t v : planes[p]) {
+                bytes.push_back(uint8_t(v & 0xFF));
+                bytes.push_back(uint8_t(v >> 8));
+            }
+        }
+        layout = *LayoutFromName(layoutName);
+    }
+    YuvSample At(int32_t x, int32_t cx, int32_t y, int32_t cy) const {
+        return YuvSample{planes[0][size_t(y * width + x)], planes[1][size_t(cy * chromaWidth + cx)],
+                         planes[2][size_t(cy * chromaWidth + cx)]};
+    }
+    int32_t width, chromaWidth;
+    PixelLayout layout;
+    std::vector<uint16_t> planes[3];
+    std::vector<uint8_t> bytes;
+};
+
+// The pixel pane reads 10-bit files at their own depth, with the chroma sample of the file's own
+// chroma plane, at odd sizes and with a right-hand file.
+TEST_F(PixelSamples, DeepLayoutsAreReadAtTheirOwnDepth) {
+    struct Case {
+        const char* layout;
+        int32_t w, h, cw, ch;
+    };
+    const Case cases[] = {
+        {"yuv420p10le", 7, 5, 4, 3}, {"yuv422p10le", 7, 5, 4, 5}, {"yuv444p10le", 3, 2, 3, 2}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const DeepClip left(c.layout, c.w, c.h, c.cw, c.ch, 0),
+            right(c.layout, c.w, c.h, c.cw, c.ch, 5);
+        const std::string a = dir.Write("a.yuv", left.bytes), b = dir.Write("b.yuv", right.bytes);
+        CVidSeq seq;
+        seq.m_pMainFrame = &m_state;
+        seq.SetLayout(left.layout);
+        seq.m_nReqWidth = c.w;
+        seq.m_nReqHeight = c.h;
+        seq.m_bDual = TRUE;
+        seq.ApplyGeometry();
+        CFile fa, fb;
+        ASSERT_TRUE(fa.Open(a, CFile::kSequenceOpenFlags));
+        ASSERT_TRUE(fb.Open(b, CFile::kSequenceOpenFlags));
+        seq.m_pFile = &fa;
+        seq.m_pDualFile.reset(new CFile);
+        ASSERT_TRUE(seq.m_pDualFile->Open(b, CFile::kSequenceOpenFlags));
+        ASSERT_EQ(seq.ReadFrame(), uint32_t(seq.m_nFrameBytes));
+        ASSERT_EQ(seq.ReadDualFrame(), uint32_t(seq.m_nFrameBytes));
+        const int32_t across = c.w == c.cw ? 1 : 2, down = c.h == c.ch ? 1 : 2;
+        for (int32_t y = 0; y < c.h; ++y) {
+            for (int32_t x = 0; x < c.w; ++x) {
+                YuvSample l, r;
+                ASSERT_TRUE(ReadDisplayedSample(seq, false, x, y, &l));
+                ASSERT_TRUE(ReadDisplayedSample(seq, true, x, y, &r));
+                EXPECT_EQ(l, left.At(x, x / across, y, y / down)) << x << ", " << y;
+                EXPECT_EQ(r, right.At(x, x / across, y, y / down)) << x << ", " << y;
+            }
+        }
+        seq.m_pFile = nullptr;
+    }
 }
 
 } // namespace

@@ -23,11 +23,9 @@
 
 namespace {
 
-constexpr int kWidth = 352, kHeight = 288, kFrames = 30;
-
 // A clip whose frames differ: every byte of frame f is f * 7 plus its offset, modulo 256.
-std::vector<uint8_t> Clip(int frames) {
-    const size_t frameBytes = size_t(kWidth) * kHeight * 3 / 2;
+std::vector<uint8_t> Clip(int width, int height, int frames) {
+    const size_t frameBytes = size_t(width) * height * 3 / 2;
     std::vector<uint8_t> bytes(frameBytes * size_t(frames));
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = uint8_t(i / frameBytes * 7 + i);
@@ -47,13 +45,18 @@ void ExpectNoneByTheProgram(const counting::Counts& counts) {
 struct Layout {
     const char* name;
     bool zoom, dual, delta;
+    int width = 352, height = 288;
+    int frames = 30; // in the clip, which playback goes round
 };
 
 class FramePathAllocationTest : public GuiTest, public ::testing::WithParamInterface<Layout> {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        m_path = m_dir.Write("clip.yuv", Clip(kFrames));
+        const Layout& layout = GetParam();
+        m_path = m_dir.Write("clip.yuv", Clip(layout.width, layout.height, layout.frames));
+        m_width = std::to_string(layout.width);
+        m_height = std::to_string(layout.height);
     }
     void TearDown() override {
         if (m_app) Doc().m_seq.m_pFile = nullptr; // the file is this fixture's
@@ -77,8 +80,8 @@ protected:
         const int z = layout.zoom ? 2 : 1, d = layout.dual ? 2 : 1;
         CRect client;
         View().GetClientRect(&client);
-        Frame().resize(Frame().width() + d * z * kWidth + 10 - client.Width(),
-                       Frame().height() + z * kHeight + 10 - client.Height());
+        Frame().resize(Frame().width() + d * z * layout.width + 10 - client.Width(),
+                       Frame().height() + z * layout.height + 10 - client.Height());
         QCoreApplication::processEvents();
     }
 
@@ -99,13 +102,19 @@ protected:
         SendMessage(View().GetSafeHwnd(), WM_USER, 0, 0);
     }
 
+    // Starts the viewer at the clip's size, with the words after the size.
+    bool StartAtSize(const char* rate = nullptr) {
+        return rate ? Start({m_width.c_str(), m_height.c_str(), rate})
+                    : Start({m_width.c_str(), m_height.c_str()});
+    }
+
     TempDir m_dir;
-    std::string m_path;
+    std::string m_path, m_width, m_height;
     CFile m_file;
 };
 
 TEST_P(FramePathAllocationTest, HundredFramesAllocateNothing) {
-    ASSERT_TRUE(Start({"352", "288"}));
+    ASSERT_TRUE(StartAtSize());
     OpenClip(GetParam());
     ShowNextFrame();
     const int32_t first = Frame().m_nFrameNumber;
@@ -127,7 +136,7 @@ TEST_P(FramePathAllocationTest, HundredFramesAllocateNothing) {
 // request crosses to the view's thread and waits there for the paint. Handing the request over
 // must allocate nothing either, on either thread.
 TEST_P(FramePathAllocationTest, HundredFramesPlayedAllocateNothing) {
-    ASSERT_TRUE(Start({"352", "288", "0"}));
+    ASSERT_TRUE(StartAtSize("0"));
     Frame().SetIdleUpdateInterval(0);
     OpenClip(GetParam());
     ShowNextFrame();
@@ -150,7 +159,9 @@ TEST_P(FramePathAllocationTest, HundredFramesPlayedAllocateNothing) {
 INSTANTIATE_TEST_SUITE_P(Layouts, FramePathAllocationTest,
                          ::testing::Values(Layout{"single", false, false, false},
                                            Layout{"zoomed", true, false, false},
-                                           Layout{"delta", false, true, true}),
+                                           Layout{"delta", false, true, true},
+                                           // Composed and painted in bands across the cores.
+                                           Layout{"uhd", false, false, false, 3840, 2160, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

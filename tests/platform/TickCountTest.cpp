@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 class FakeClock : public CTickSource {
@@ -34,6 +36,19 @@ TEST(CAutoResetEvent, PollClearsASignal) {
     event.SetEvent();
     event.ResetEvent();
     EXPECT_FALSE(event.Poll());
+}
+
+// The timed wait ends as soon as the event is signalled, however long its time-out, and leaves the
+// signal for the poll that follows.
+TEST(CAutoResetEvent, ASignalEndsATimedWaitAndStaysForThePoll) {
+    CAutoResetEvent event;
+    EXPECT_FALSE(event.WaitFor(0));
+    std::thread signaller([&] { event.SetEvent(); });
+    EXPECT_TRUE(event.WaitFor(0xffffffffu)); // 49 days unless woken
+    signaller.join();
+    EXPECT_TRUE(event.WaitFor(0xffffffffu));
+    EXPECT_TRUE(event.Poll());
+    EXPECT_FALSE(event.WaitFor(0));
 }
 
 } // namespace

@@ -170,6 +170,30 @@ TEST_F(DocPlaybackTest, PlayAtTheLastWholeFrameWithLoopShowsFrameOneNext) {
     EXPECT_EQ(m_fakeTicks.Now(), 40u); // one interval of 25 frames per second
 }
 
+// At the slowest rates the dialog accepts, the wait for the next frame lasts minutes or hours: a
+// stop ends it at once. Real clock; a stop that waited the interval out would never return here.
+TEST_F(DocPlaybackTest, StopEndsTheWaitBetweenFramesAtOnceAtAnyRate) {
+    for (const double rate : {0.02, 0.0001}) {
+        SCOPED_TRACE(rate);
+        ASSERT_NO_FATAL_FAILURE(Load(20));
+        Frame().m_dFrameRate = rate;
+        Frame().OnCommand(ID_SEQ_PLAY);
+        ASSERT_TRUE(PumpUntilFrame(2)); // the first frame is shown at once, then the long wait
+
+        Frame().OnCommand(ID_SEQ_STOP);
+
+        ExpectStoppedAndReleased();
+        // The frame that was waiting, if it had been read, is shown: the one on display, the
+        // file position and the number agree.
+        const int shown = Frame().m_nFrameNumber;
+        EXPECT_GE(shown, 2);
+        EXPECT_LE(shown, 3);
+        ExpectFrameOnDisplay(shown);
+        EXPECT_EQ(Frame().m_dMeasuredFps, 0.0);
+        Exit();
+    }
+}
+
 // At one frame per second a stop waits for at most one sleep and one more frame, which is painted
 // and stays on display.
 TEST_F(DocPlaybackTest, StopAtALowRateWaitsAtMostOneIntervalAndOneFrame) {

@@ -8,9 +8,16 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
+#include <functional>
+
 #include <chrono>
+#include <fcntl.h>
 #include <future>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +161,138 @@ TEST_F(SettingsFileTest, AnUnwritableFileIsKeptAndReportedOnce) {
         ASSERT_EQ(::chmod(QFile::encodeName(File()).constData(), 0644), 0);
         m_messages.clear();
     }
+}
+
+struct EntryState {
+    mode_t type = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::string linkTarget;
+    bool operator==(const EntryState&) const = default;
+};
+
+EntryState StateOf(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) return {};
+    EntryState state{st.st_mode & S_IFMT, st.st_ino, st.st_size, {}};
+    if (S_ISLNK(st.st_mode)) {
+        char target[4096];
+        const ssize_t n = ::readlink(name.constData(), target, sizeof target);
+        if (n > 0) state.linkTarget.assign(target, size_t(n));
+    }
+    return state;
+}
+
+void MakeSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_LT(size_t(name.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()) + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+}
+
+// `ln -s /dev/null ostrand.ini` and its kin: the settings name leads to no regular file. Nothing
+// is ever opened, written or replaced through it (a named pipe would block start-up for ever); the
+// viewer runs on the values of this run, in memory, and says so once. The stand-ins live in the
+// test's own folder.
+TEST_F(SettingsFileTest, ANameThatLeadsToNoRegularFileIsNeverWrittenThrough) {
+    const QString elsewhere = m_configDir.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(elsewhere + "/fifo").constData(), 0600), 0);
+    MakeSocket(elsewhere + "/socket");
+    const struct {
+        const char* what;
+        std::function<void(const QString& file)> make;
+    } cases[] = {
+        {"a named pipe",
+         [](const QString& f) { ::mkfifo(QFile::encodeName(f).constData(), 0600); }},
+        {"a link to a named pipe", [&](const QString& f) { QFile::link(elsewhere + "/fifo", f); }},
+        {"a link to a socket", [&](const QString& f) { QFile::link(elsewhere + "/socket", f); }},
+        {"a link to a folder", [&](const QString& f) { QFile::link(elsewhere, f); }},
+        {"a dangling link", [&](const QString& f) { QFile::link(elsewhere + "/none.ini", f); }},
+        {"a looping link", [](const QString& f) { QFile::link(f, f); }},
+    };
+    const std::string expected = "The settings file " + File().toStdString() +
+                                 " is not a regular file; settings will not be saved.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+        c.make(File());
+        const EntryState before = StateOf(File());
+        ASSERT_NE(before.type, 0u);
+        const QStringList listed = QDir(Folder()).entryList(QDir::AllEntries | QDir::System |
+                                                            QDir::Hidden | QDir::NoDotAndDotDot);
+        ASSERT_TRUE(Start({"176", "144", "25"}));
+        ASSERT_EQ(m_messages, std::vector<std::string>{expected});
+        EXPECT_EQ(Doc().m_seq.m_nWidth, 176);
+        EXPECT_EQ(Frame().m_dFrameRate, 25.0);
+        // The values work for this run.
+        App().WriteProfileInt("ostrand application", "deltascale", 4);
+        EXPECT_EQ(App().GetProfileInt("ostrand application", "deltascale", 1), 4);
+        EXPECT_EQ(App().GetProfileInt("ostrand application", "width", 0), 176);
+        App().AddToRecentFileList("/videos/a.yuv");
+        Exit(); // writes the recent-file list, into memory
+        EXPECT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(StateOf(File()), before);
+        EXPECT_EQ(QDir(Folder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                           QDir::NoDotAndDotDot),
+                  listed);
+        EXPECT_EQ(StateOf(elsewhere + "/fifo").type, mode_t(S_IFIFO));
+        EXPECT_EQ(StateOf(elsewhere + "/socket").type, mode_t(S_IFSOCK));
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                            QDir::NoDotAndDotDot),
+                  (QStringList{"fifo", "socket"}));
+        ASSERT_TRUE(QFile::remove(File()));
+        m_messages.clear();
+    }
+}
+
+// A link to a regular file is the usual way to keep settings elsewhere: the target is written
+// (a new file renamed over it, in its own folder) and the link stays.
+TEST_F(SettingsFileTest, ALinkToARegularFileHasItsTargetWritten) {
+    const QString elsewhere = m_configDir.path() + "/dotfiles";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    {
+        QFile target(elsewhere + "/ostrand.ini");
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("[ostrand%20application]\nframerate=12.5\n");
+    }
+    ASSERT_TRUE(QFile::link("../dotfiles/ostrand.ini", File()));
+    const EntryState link = StateOf(File());
+    ASSERT_TRUE(Start({"176", "144"}));
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Frame().m_dFrameRate, 12.5);
+    Exit();
+    EXPECT_EQ(StateOf(File()), link);
+    QSettings stored(elsewhere + "/ostrand.ini", QSettings::IniFormat);
+    EXPECT_EQ(stored.value("ostrand application/width").toString(), "176");
+    EXPECT_EQ(stored.value("ostrand application/framerate").toString(), "12.5");
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList{"ostrand.ini"});
+}
+
+// A huge sparse file would be read whole into memory: it is left unread and unchanged, and said so.
+TEST_F(SettingsFileTest, AHugeFileIsLeftUnreadAndUnchanged) {
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    const int fd =
+        ::open(QFile::encodeName(File()).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+    ::close(fd);
+    const EntryState before = StateOf(File());
+    ASSERT_TRUE(Start({"176", "144"}));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("is larger than 4 MiB"), std::string::npos) << m_messages[0];
+    EXPECT_NE(m_messages[0].find(File().toStdString()), std::string::npos) << m_messages[0];
+    EXPECT_EQ(Doc().m_seq.m_nWidth, 176);
+    Exit();
+    EXPECT_EQ(StateOf(File()), before);
+    EXPECT_EQ(m_messages.size(), 1u);
 }
 
 // A file where the settings folder belongs stops every write, even root's.

@@ -1,0 +1,181 @@
+// A read that stalls (a network file system, a disk spinning up) never freezes the window: the
+// playback thread reads outside the frame lock, so while its read is held the window repaints,
+// a menu command composes and shows at once, and Stop's wait serves the window until the read
+// returns. Large files open at once: nothing reads beyond frame 1.
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/HeldReads.h"
+#include "tests/support/TempDir.h"
+
+#include "platform/Dib.h"
+#include "resources/Resource.h"
+
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int kSide = 32;
+constexpr int kFrameBytes = kSide * kSide * 3 / 2;
+constexpr int kFrames = 6;
+
+uint8_t LumaOf(int k) {
+    return static_cast<uint8_t>(30 + 20 * k);
+}
+
+class HeldReadTest : public GuiTest {
+protected:
+    // Frames of coloured chroma whose luma tells them apart, played as fast as they can be shown.
+    void Load() {
+        ASSERT_TRUE(Start({"32", "32", "0"}));
+        std::vector<uint8_t> bytes;
+        for (int k = 1; k <= kFrames; ++k) {
+            bytes.insert(bytes.end(), kSide * kSide, LumaOf(k));
+            bytes.insert(bytes.end(), kSide * kSide / 4, uint8_t{60});
+            bytes.insert(bytes.end(), kSide * kSide / 4, uint8_t{200});
+        }
+        m_path = m_dir.Write("seq.yuv", bytes);
+        ASSERT_TRUE(App().OpenDocumentFile(m_path));
+        m_paints = std::make_unique<PaintCounter>(View().viewport());
+    }
+
+    // Whether every pixel of the display bitmap satisfies `test`.
+    bool EveryPixel(const std::function<bool(int b, int g, int r)>& test) {
+        CVidSeq& seq = Doc().m_seq;
+        std::scoped_lock lock(seq.m_frameLock);
+        const int64_t pitch = DibRowPitch(seq.m_bih.biWidth);
+        for (int y = 0; y < seq.m_bih.biHeight; ++y)
+            for (int x = 0; x < seq.m_bih.biWidth; ++x) {
+                const uint8_t* p = seq.m_pDisplayBits.get() + y * pitch + 3 * x;
+                if (!test(p[0], p[1], p[2])) return false;
+            }
+        return true;
+    }
+
+    TempDir m_dir;
+    std::string m_path;
+    HeldReads m_reads;
+    std::unique_ptr<PaintCounter> m_paints;
+};
+
+TEST_F(HeldReadTest, TheWindowRepaintsAndAnswersItsMenusWhileAReadIsHeld) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    CVidSeq& seq = Doc().m_seq;
+    m_reads.Hold(m_path, 3 * kFrameBytes); // frame 4 and after
+    Frame().OnCommand(ID_SEQ_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return m_reads.Waiting(); }));
+
+    // Frame 3 is on display and the thread waits for the disk, holding no lock.
+    EXPECT_EQ(Frame().m_nFrameNumber, 3);
+    {
+        std::unique_lock lock(seq.m_frameLock, std::try_to_lock);
+        ASSERT_TRUE(lock.owns_lock()) << "the frame lock is held across the read";
+    }
+    const int paints = m_paints->m_nPaints;
+    View().viewport()->repaint();
+    EXPECT_EQ(m_paints->m_nPaints, paints + 1);
+
+    // Luminance only: composed and shown at once, from frame 3.
+    Frame().OnCommand(ID_VIEW_UV);
+    EXPECT_TRUE(EveryPixel([](int b, int g, int r) { return b == LumaOf(3) && g == b && r == b; }));
+    EXPECT_GT(m_paints->m_nPaints, paints + 1);
+    EXPECT_TRUE(m_reads.Waiting());
+    EXPECT_TRUE(seq.m_bPlaying);
+
+    // Stop waits for the read, serving the window meanwhile; the read is let go from inside
+    // that wait, after a paint served there.
+    bool paintedInsideStop = false;
+    QTimer::singleShot(0, [&] {
+        const int before = m_paints->m_nPaints;
+        View().viewport()->repaint();
+        paintedInsideStop = m_paints->m_nPaints == before + 1 && seq.m_bPlaying;
+        m_reads.Release();
+    });
+    Frame().OnCommand(ID_SEQ_STOP);
+    EXPECT_TRUE(paintedInsideStop);
+    EXPECT_FALSE(seq.m_bPlaying);
+
+    // The frame whose read was held is shown, numbered, and the file stands just after it.
+    const int shown = Frame().m_nFrameNumber;
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t(shown) * kFrameBytes);
+    EXPECT_TRUE(
+        EveryPixel([&](int b, int g, int r) { return b == LumaOf(shown) && g == b && r == b; }));
+}
+
+// A read held while a frame is read, and the file cut short meanwhile: the held read meets the
+// end of the file, as a plain read would, and playback without loop ends on the last whole frame.
+TEST_F(HeldReadTest, AFileCutShortDuringAHeldReadEndsAtTheLastWholeFrame) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    CVidSeq& seq = Doc().m_seq;
+    Frame().OnCommand(ID_SEQ_LOOP); // off
+    ASSERT_FALSE(seq.m_bLoop);
+    m_reads.Hold(m_path, 3 * kFrameBytes);
+    Frame().OnCommand(ID_SEQ_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return m_reads.Waiting(); }));
+    ASSERT_EQ(::truncate(m_path.c_str(), 3 * kFrameBytes + 100), 0);
+    m_reads.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !seq.m_bPlaying; }));
+    EXPECT_EQ(Frame().m_nFrameNumber, 3);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{3} * kFrameBytes);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A layout deeper than 8 bits plays through the read-ahead too: the frame on display and its
+// native samples are handed over together.
+TEST_F(HeldReadTest, ADeepLayoutPlaysWithItsNativeSamplesInStep) {
+    ASSERT_TRUE(Start({"--format=yuv420p10le", "32", "32", "0"}));
+    std::vector<uint8_t> bytes;
+    auto samples = [&](int count, int value) {
+        for (int i = 0; i < count; ++i) {
+            bytes.push_back(uint8_t(value & 0xFF));
+            bytes.push_back(uint8_t(value >> 8));
+        }
+    };
+    for (int k = 1; k <= 3; ++k) {
+        samples(kSide * kSide, 100 * k);
+        samples(kSide * kSide / 2, 512);
+    }
+    const std::string path = m_dir.Write("deep.yuv", bytes);
+    ASSERT_TRUE(App().OpenDocumentFile(path));
+    CVidSeq& seq = Doc().m_seq;
+    Frame().OnCommand(ID_SEQ_LOOP); // off: plays frames 2 and 3, then ends
+    Frame().OnCommand(ID_SEQ_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return !seq.m_bPlaying; }));
+    EXPECT_EQ(Frame().m_nFrameNumber, 3);
+    const FrameSamples shown = seq.PrimarySamples();
+    ASSERT_TRUE(shown.native[0]);
+    EXPECT_EQ(shown.native[0][0], 300);
+    EXPECT_EQ(shown.shown[0][0], 300 >> 2);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), bytes.size());
+}
+
+// A 20 GB file (sparse: it takes no room) opens showing frame 1 having read frame 1 only.
+TEST_F(HeldReadTest, AHugeFileOpensReadingOnlyFrameOne) {
+    ASSERT_TRUE(Start({"1920", "1080", "0"}));
+    constexpr int64_t kBytes = int64_t{20} << 30;
+    constexpr int kHd = 1920 * 1080 * 3 / 2;
+    const std::string path = m_dir.Write("huge.yuv", std::vector<uint8_t>(kHd, 77));
+    ASSERT_EQ(::truncate(path.c_str(), kBytes), 0);
+    m_reads.Count(path);
+    ASSERT_TRUE(App().OpenDocumentFile(path));
+    EXPECT_EQ(m_reads.BytesAsked(), uint64_t{kHd});
+    const CVidSeq& seq = Doc().m_seq;
+    EXPECT_EQ(Frame().m_nFrameNumber, 1);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{kHd});
+    EXPECT_EQ(seq.m_pFrame[0], 77);
+
+    // The last frame is one seek and one read away.
+    Frame().OnCommand(ID_SEQ_END);
+    EXPECT_EQ(Frame().m_nFrameNumber, kBytes / kHd);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t(kBytes / kHd * kHd));
+    EXPECT_EQ(m_reads.BytesAsked(), uint64_t{2} * kHd);
+}
+
+} // namespace

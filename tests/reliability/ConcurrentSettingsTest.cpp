@@ -1,0 +1,116 @@
+// Several viewers on one settings file, changing their sizes and recent files at once: every value
+// in the file is one some viewer set, the width and height always the pair one viewer set, and the
+// recent-file list always one viewer's whole list. The viewers are child processes; the file is
+// looked at while they run and after.
+#include "tests/reliability/SizeChanger.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class ConcurrentSettingsTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_config.isValid());
+        ASSERT_TRUE(m_copies.isValid());
+        m_file = m_config.path() + "/ostrand application/ostrand.ini";
+    }
+
+    std::unique_ptr<QProcess> StartChanger(int instance) {
+        auto changer = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", m_config.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        changer->setProcessEnvironment(environment);
+        changer->start(OSTRAND_SIZE_CHANGER, {QString::number(instance)});
+        return changer;
+    }
+
+    // Checks one state of the file; `final` when every viewer has ended (the start-up state is
+    // then over). Read from a private copy, so that no earlier parse is reused.
+    void CheckFile(int instances, bool final) {
+        const QString copy = m_copies.path() + "/" + QString::number(m_copyCount++) + ".ini";
+        if (!QFile::copy(m_file, copy)) return; // not written yet
+        QSettings stored(copy, QSettings::IniFormat);
+        const int width = stored.value("ostrand application/width").toInt();
+        const int height = stored.value("ostrand application/height").toInt();
+        bool someoneSetIt = !final && width == 352 && height == 288; // the start-up size
+        for (int i = 0; i < instances; ++i)
+            for (int r = 0; r < kChangerRounds; ++r)
+                someoneSetIt |= width == SizeOf(i, r) && height == width;
+        EXPECT_TRUE(someoneSetIt) << "a size no viewer set: " << width << "x" << height;
+        CheckRecentList(stored, instances, final);
+        QFile::remove(copy);
+    }
+
+    // The list is the ten (or fewer) latest names of one viewer, newest first.
+    void CheckRecentList(QSettings& stored, int instances, bool final) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= 10; ++i) {
+            const QString name =
+                stored.value("Recent File List/File" + QString::number(i)).toString();
+            if (name.isEmpty()) break;
+            names.push_back(name.toStdString());
+        }
+        if (names.empty() && !final) return;
+        bool whole = false;
+        for (int i = 0; i < instances && !whole; ++i)
+            for (int newest = 0; newest < kChangerRounds; ++newest) {
+                std::vector<std::string> expected;
+                for (int r = newest; r >= 0 && expected.size() < 10; --r)
+                    expected.push_back(RecentNameOf(i, r));
+                whole |= names == expected;
+            }
+        std::string listed;
+        for (const std::string& name : names)
+            listed += "\n  " + name;
+        EXPECT_TRUE(whole) << "not one viewer's whole list:" << listed;
+    }
+
+    QTemporaryDir m_config, m_copies;
+    QString m_file;
+    int m_copyCount = 0;
+};
+
+TEST_P(ConcurrentSettingsTest, EveryValueIsOneAViewerSet) {
+    const int instances = GetParam();
+    std::vector<std::unique_ptr<QProcess>> changers;
+    for (int i = 0; i < instances; ++i)
+        changers.push_back(StartChanger(i));
+    // All have started, read the settings and written their start-up size before any goes on.
+    for (auto& changer : changers) {
+        ASSERT_TRUE(changer->waitForStarted(60000));
+        while (!changer->canReadLine())
+            ASSERT_TRUE(changer->waitForReadyRead(60000)) << changer->readAllStandardError().data();
+        ASSERT_EQ(changer->readLine().trimmed(), "ready");
+    }
+    for (auto& changer : changers) {
+        changer->write("go\n");
+        ASSERT_TRUE(changer->waitForBytesWritten(60000));
+    }
+    for (auto& changer : changers) {
+        // waitForFinished is false for a process that has finished already: the state tells.
+        while (changer->state() != QProcess::NotRunning && !HasFailure()) {
+            CheckFile(instances, false);
+            changer->waitForFinished(5);
+        }
+        if (changer->state() != QProcess::NotRunning) {
+            ASSERT_TRUE(changer->waitForFinished(60000));
+        }
+        EXPECT_EQ(changer->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(changer->exitCode(), 0) << changer->readAllStandardError().data();
+    }
+    CheckFile(instances, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, ConcurrentSettingsTest, ::testing::Values(2, 8));
+
+} // namespace
