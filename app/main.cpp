@@ -1,6 +1,7 @@
 // The ostrand program: a viewer for raw YUV video files.
 #include "app/HighDpi.h"
 #include "app/OstrandApp.h"
+#include "app/TerminationSignals.h"
 #include "app/TestStateReport.h"
 #include "app/Usage.h"
 #include "resources/Strings.h"
@@ -48,8 +49,7 @@ bool AnswerSwitches(int argc, const char* const* argv, int* code) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (int code = 0; AnswerSwitches(argc, argv, &code))
-        return std::fflush(stdout) == 0 ? code : 1;
+    if (int code = 0; AnswerSwitches(argc, argv, &code)) return std::fflush(stdout) == 0 ? code : 1;
     const double fontScale = TurnOffWindowScaling();
     // The command line is the viewer's alone: Qt gets the program's name only, so none of the
     // user's words is taken for one of Qt's options (-style, -reverse, ...). Qt's own settings
@@ -66,6 +66,13 @@ int main(int argc, char** argv) {
     CTestStateReport::StartIfAsked(&qtApp);
 
     COstrandApp app;
+    // Quit's own way out: playback stopped, files closed, settings and recent files kept.
+    QuitOnTerminationSignals(&qtApp, [&app] {
+        if (app.m_pMainWnd)
+            app.OnAppExit();
+        else
+            QApplication::quit();
+    });
     app.SetCommandLine(argc, argv);
     if (!app.InitInstance()) {
         app.ExitInstance();

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ostrand_bench_search WIDTH HEIGHT a.yuv b.yuv [runs]\n");
         return 2;
     }
-    const auto layout = NamedPlanarLayout("yuv420p", std::atoi(argv[1]), std::atoi(argv[2]));
+    const auto layout = NamedFrameLayout("yuv420p", std::atoi(argv[1]), std::atoi(argv[2]));
     if (!layout) return 2;
     const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
     try {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "compare/FrameView.h"
+#include "formats/PixelLayout.h"
 
 #include <array>
 #include <cstdint>
@@ -15,6 +16,7 @@ struct PlanePlacement {
     uint64_t offset = 0;           // bytes from the start of the frame
     int64_t stride = 0;            // bytes a row
     int32_t width = 0, height = 0; // in samples
+    int32_t step = 0;              // bytes from one sample to the next; 0: the sample's size
 };
 
 struct FrameLayout {
@@ -28,14 +30,16 @@ struct FrameLayout {
     bool Valid() const { return frameBytes > 0; }
 };
 
-// A planar layout with the chroma planes subsampled by 2^shiftX across and 2^shiftY down, their
-// sizes rounded up as FFmpeg rounds them; no chroma planes when `grey`. Samples deeper than 8 bits
-// take two bytes, little-endian. Empty when a size is not positive or the frame is too large.
-std::optional<FrameLayout> PlanarLayout(int32_t width, int32_t height, int32_t shiftX,
-                                        int32_t shiftY, int32_t depth, bool grey = false);
+// The frame of a file of `layout` as its bytes lie, planes in the order Y, U, V wherever the layout
+// puts them (interleaved and packed samples a step apart); one plane without chroma.
+FrameLayout RawFrameLayout(const PixelLayout& layout, const LayoutGeometry& geometry);
 
-// The planar layouts known by their FFmpeg names: yuv420p, yuv422p, yuv444p, gray, and their
-// 10-, 12- and 16-bit little-endian forms (yuv420p10le, ..., gray16le).
-std::optional<FrameLayout> NamedPlanarLayout(std::string_view name, int32_t width, int32_t height);
-// The names NamedPlanarLayout knows, separated by spaces.
-std::string NamedPlanarLayoutList();
+// Whether the stored samples are the values themselves, so that the measures can read them where
+// they lie: bytes, or little-endian words with the value in the low bits. A byte comparison of two
+// frames finds their differing samples in every layout.
+bool MeasurableAsStored(const PixelLayout& layout);
+
+// The layout of an FFmpeg name at a size; empty, with the reason, for an unknown name or a size
+// that cannot be held.
+std::optional<FrameLayout> NamedFrameLayout(std::string_view name, int32_t width, int32_t height,
+                                            std::string* reason = nullptr);

@@ -1,6 +1,8 @@
 // A frame as the measures see it: up to three planes of samples, each given by its first sample,
 // its row pitch in bytes and its size in samples, with one sample depth for the whole frame.
-// Depths up to 8 bits hold one byte a sample; deeper samples are native 16-bit values.
+// Depths up to 8 bits hold one byte a sample; deeper samples are native 16-bit values. The samples
+// of a row follow each other (step 0), or lie `step` bytes apart, as in interleaved and packed
+// layouts.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@ struct PlaneView {
     const uint8_t* data = nullptr; // the first sample of the top row
     ptrdiff_t stride = 0;          // bytes from one row to the next
     int32_t width = 0, height = 0; // in samples
+    int32_t step = 0;              // bytes from one sample to the next; 0: the sample's size
 };
 
 struct FrameView {

@@ -11,7 +11,8 @@
 bool SameShape(const FrameView& a, const FrameView& b) {
     if (a.planeCount != b.planeCount || a.depth != b.depth) return false;
     for (int32_t p = 0; p < a.planeCount; ++p)
-        if (a.planes[p].width != b.planes[p].width || a.planes[p].height != b.planes[p].height)
+        if (a.planes[p].width != b.planes[p].width || a.planes[p].height != b.planes[p].height ||
+            a.planes[p].step != b.planes[p].step)
             return false;
     return true;
 }
@@ -57,9 +58,41 @@ const uint8_t* RowOf(const PlaneView& plane, int32_t y) {
     return plane.data + static_cast<ptrdiff_t>(y) * plane.stride;
 }
 
-void AccumulateRow(const uint8_t* a, const uint8_t* b, int32_t n, int32_t bytesPerSample,
-                   RowDifference& acc) {
-    if (bytesPerSample == 1) {
+int32_t SampleAt(const uint8_t* row, int32_t i, int32_t step, int32_t bytesPerSample) {
+    const uint8_t* s = row + static_cast<ptrdiff_t>(i) * step;
+    if (bytesPerSample == 1) return *s;
+    uint16_t v;
+    std::memcpy(&v, s, 2);
+    return v;
+}
+
+// Samples apart from each other (interleaved and packed layouts), one at a time.
+void AccumulateSpacedRow(const uint8_t* a, const uint8_t* b, int32_t n, int32_t step,
+                         int32_t bytesPerSample, RowDifference& acc) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int64_t d =
+            SampleAt(a, i, step, bytesPerSample) - SampleAt(b, i, step, bytesPerSample);
+        acc.squaredSum += static_cast<uint64_t>(d * d);
+        acc.largestAbs = std::max<uint32_t>(acc.largestAbs, static_cast<uint32_t>(d < 0 ? -d : d));
+    }
+}
+
+int32_t FirstDifferingSpacedSample(const uint8_t* a, const uint8_t* b, int32_t n, int32_t step,
+                                   int32_t bytesPerSample) {
+    for (int32_t i = 0; i < n; ++i)
+        if (SampleAt(a, i, step, bytesPerSample) != SampleAt(b, i, step, bytesPerSample)) return i;
+    return -1;
+}
+
+int32_t StepOf(const PlaneView& plane, int32_t bytesPerSample) {
+    return plane.step > 0 ? plane.step : bytesPerSample;
+}
+
+void AccumulateRow(const uint8_t* a, const uint8_t* b, int32_t n, int32_t step,
+                   int32_t bytesPerSample, RowDifference& acc) {
+    if (step != bytesPerSample) {
+        AccumulateSpacedRow(a, b, n, step, bytesPerSample, acc);
+    } else if (bytesPerSample == 1) {
         AccumulateRow8(a, b, n, acc);
     } else {
         AccumulateRow16(reinterpret_cast<const uint16_t*>(a), reinterpret_cast<const uint16_t*>(b),
@@ -71,8 +104,13 @@ void AccumulateRow(const uint8_t* a, const uint8_t* b, int32_t n, int32_t bytesP
 std::optional<SamplePosition> FirstDifferenceInPlane(const PlaneView& a, const PlaneView& b,
                                                      int32_t plane, int32_t fromRow,
                                                      int32_t bytesPerSample) {
+    const int32_t step = StepOf(a, bytesPerSample);
     for (int32_t y = fromRow; y < a.height; ++y) {
-        const int32_t x = FirstDifferingSample(RowOf(a, y), RowOf(b, y), a.width, bytesPerSample);
+        const int32_t x =
+            step == bytesPerSample
+                ? FirstDifferingSample(RowOf(a, y), RowOf(b, y), a.width, bytesPerSample)
+                : FirstDifferingSpacedSample(RowOf(a, y), RowOf(b, y), a.width, step,
+                                             bytesPerSample);
         if (x >= 0) return SamplePosition{plane, x, y};
     }
     return std::nullopt;
@@ -90,8 +128,9 @@ PairMeasures MeasureFrames(const FrameView& a, const FrameView& b) {
         const PlaneView& pb = b.planes[p];
         RowDifference acc;
         int32_t firstRow = -1;
+        const int32_t step = StepOf(pa, bytes);
         for (int32_t y = 0; y < pa.height; ++y) {
-            AccumulateRow(RowOf(pa, y), RowOf(pb, y), pa.width, bytes, acc);
+            AccumulateRow(RowOf(pa, y), RowOf(pb, y), pa.width, step, bytes, acc);
             if (firstRow < 0 && acc.largestAbs != 0) firstRow = y;
         }
         m.planes[p] = {acc.squaredSum, uint64_t(pa.width) * uint64_t(pa.height), acc.largestAbs};

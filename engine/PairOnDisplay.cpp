@@ -4,40 +4,59 @@
 
 #include <algorithm>
 
-FrameLayout FrameLayoutOf(const CVidSeq& seq) {
-    FrameLayout layout;
-    layout.planeCount = 3;
-    layout.depth = 8;
-    layout.frameBytes = static_cast<uint64_t>(seq.m_nFrameBytes);
-    layout.planes[0] = {0, seq.m_nLumaStride, seq.m_nWidth, seq.m_nHeight};
-    const int32_t stride = seq.m_nChromaStride;
-    const int32_t rows = stride > 0 ? seq.m_nChromaBytes / stride : 0;
-    const uint64_t lead = stride > 0 ? static_cast<uint64_t>(seq.m_nChromaBytes % stride) : 0;
-    for (int p = 1; p < 3; ++p) {
-        const uint64_t start = static_cast<uint64_t>(seq.m_nLumaBytes) +
-                               uint64_t(p - 1) * uint64_t(seq.m_nChromaBytes);
-        layout.planes[p] = {start + lead, stride, stride, rows};
+namespace {
+
+// The native samples of a deeper layout at its own chroma size; else the shown 8-bit planes,
+// which hold an 8-bit file's samples (4:2:2 chroma repeated for the two columns it covers).
+FrameView ViewOf(const FrameSamples& s, bool native) {
+    FrameView view;
+    view.planeCount = s.layout.HasChroma() ? 3 : 1;
+    if (native) {
+        view.depth = s.layout.depth;
+        for (int32_t p = 0; p < view.planeCount; ++p)
+            view.planes[p] = {reinterpret_cast<const uint8_t*>(s.native[p]),
+                              static_cast<ptrdiff_t>(s.nativeStride[p]) * 2,
+                              p == 0 ? s.width : s.chromaWidth, p == 0 ? s.height : s.chromaHeight,
+                              0};
+        return view;
     }
-    return layout;
+    view.depth = 8;
+    for (int32_t p = 0; p < view.planeCount; ++p)
+        view.planes[p] = {s.shown[p], s.shownStride[p], p == 0 ? s.width : s.shownChromaWidth,
+                          p == 0 ? s.height : s.shownChromaHeight, 0};
+    return view;
+}
+
+} // namespace
+
+FrameLayout FrameLayoutOf(const CVidSeq& seq) {
+    return RawFrameLayout(seq.GeometryLayout(), seq.ShownGeometry().layout);
+}
+
+bool PairSearchable(const CVidSeq& seq) {
+    return seq.GeometryIsSetUp() && seq.DualLayoutInForce() == seq.GeometryLayout();
 }
 
 std::optional<PairMeasures> MeasurePairOnDisplay(const CVidSeq& seq) {
     if (!seq.GeometryIsSetUp() || !seq.HasDualPicture()) return std::nullopt;
-    const FrameLayout layout = FrameLayoutOf(seq);
-    return MeasureFrames(layout.ViewOf(seq.m_pFrame.get()), layout.ViewOf(seq.m_pDualFrame.get()));
+    const FrameSamples a = seq.PrimarySamples(), b = seq.DualSamples();
+    if (!a || !b) return std::nullopt;
+    // Both files of one depth deeper than 8 bits are measured on their native samples; any other
+    // pair on what is shown of it.
+    const bool native = a.native[0] && b.native[0] && a.layout.depth == b.layout.depth &&
+                        SameShape(ViewOf(a, true), ViewOf(b, true));
+    const FrameView va = ViewOf(a, native), vb = ViewOf(b, native);
+    if (!SameShape(va, vb)) return std::nullopt;
+    return MeasureFrames(va, vb);
 }
 
 PixelBox PixelsShowingSample(const CVidSeq& seq, const SamplePosition& at) {
     const int32_t w = seq.m_nWidth, h = seq.m_nHeight;
-    if (at.plane == 0 || seq.m_b444) return {at.x, at.y, 1, 1};
-    // Chroma row r from the top of the plane is row `fromBottom` counted from its end; the bitmap,
-    // built bottom-up, shows that row in its rows 2 * fromBottom and 2 * fromBottom + 1.
-    const int32_t rows = seq.m_nChromaStride > 0 ? seq.m_nChromaBytes / seq.m_nChromaStride : 0;
-    const int32_t fromBottom = rows - 1 - at.y;
-    const int32_t bottom = std::min(h - 1, h - 1 - 2 * fromBottom);
-    const int32_t top = std::max(0, h - 2 - 2 * fromBottom);
-    // The last chroma column also serves the last picture column of an odd width.
-    const int32_t left = 2 * at.x;
-    const int32_t right = at.x == seq.m_nChromaStride - 1 ? w - 1 : std::min(w - 1, left + 1);
-    return {left, top, right - left + 1, bottom - top + 1};
+    if (at.plane == 0) return {at.x, at.y, 1, 1};
+    // The file's chroma plane: its size gives the subsampling.
+    const FrameSamples s = seq.PrimarySamples();
+    const int32_t cw = s.chromaWidth, ch = s.chromaHeight;
+    const int32_t sx = cw > 0 && cw < w ? 2 : 1, sy = ch > 0 && ch < h ? 2 : 1;
+    const int32_t x = std::min(at.x * sx, w - 1), y = std::min(at.y * sy, h - 1);
+    return {x, y, std::min(sx, w - x), std::min(sy, h - y)};
 }

@@ -10,17 +10,20 @@
 
 class CVidSeq;
 
-// The planes of a frame of the current geometry. A chroma plane is read as the viewer shows it:
-// whole rows aligned to the end of the plane (in 4:2:0 with an odd size the plane holds a few
-// bytes more than its whole rows, which no picture pixel shows).
+// Where the samples of a frame of the primary file lie, as the difference search reads them.
 FrameLayout FrameLayoutOf(const CVidSeq& seq);
+// Both files have that layout: the search can compare their bytes.
+bool PairSearchable(const CVidSeq& seq);
 
-// The measures of the right-hand frame against the left-hand one; nothing unless both hold a whole
-// frame of the current geometry. The caller keeps the frame buffers still meanwhile.
+// The measures of the right-hand frame against the left-hand one, at the files' own depth: the
+// native samples when both are deeper than 8 bits, else the 8-bit samples shown (a pair of
+// different depths is measured on what is shown of it). Nothing unless both hold a whole frame of
+// the current geometry. The caller keeps the frame buffers still meanwhile.
 std::optional<PairMeasures> MeasurePairOnDisplay(const CVidSeq& seq);
 
-// The picture pixels that show sample `at`: one pixel for a luminance sample (or a 4:4:4 chroma
-// sample), the block that shares a 4:2:0 chroma sample (two by two, more at an odd edge).
+// The picture pixels that show sample `at` of the primary file's planes as the measures and the
+// search name them: one pixel for a luminance or 4:4:4 chroma sample, the two (4:2:2) or two by
+// two (4:2:0) pixels that share a subsampled one, fewer at an odd edge.
 struct PixelBox {
     int32_t x = 0, y = 0, width = 0, height = 0;
     friend bool operator==(const PixelBox&, const PixelBox&) = default;

@@ -153,6 +153,7 @@ void COstrandDoc::OnSeqGoto() {
 
     m_seq.m_nGotoFrame = g;
     ShowFrameNumber(g);
+    if (g == count) NoteEndReached();
 }
 
 void COstrandDoc::GoToFrame(int32_t g) {

@@ -3,9 +3,9 @@
 // absolute difference, the first differing sample) and a summary; CSV or JSON on request.
 // Exit status: 0 when the pair is identical frame for frame, 1 when it differs, 2 on bad input.
 #include "compare/FrameLayout.h"
-#include "compare/PairMeasures.h"
 #include "compare/PairFiles.h"
 #include "compare/PairMeasurement.h"
+#include "compare/PairMeasures.h"
 
 #include <charconv>
 #include <cmath>
@@ -31,8 +31,8 @@ constexpr const char* kUsage =
     "compared, frames differing, the first differing frame and sample, and the PSNR of the\n"
     "mean squared error over all frames. Frames that are equal are \"identical\".\n"
     "\n"
-    "  --format=NAME  the files' layout (default yuv420p): one of\n"
-    "                 %s\n"
+    "  --format=NAME  the files' layout by its FFmpeg name (default yuv420p): %s, or any\n"
+    "                 planar layout written the same way (yuv422p12le)\n"
     "  --first        stop at the first differing frame\n"
     "  --csv          one comma-separated line per frame, after a header line\n"
     "  --json         one JSON object with the summary and every frame\n"
@@ -53,7 +53,7 @@ struct Options {
 constexpr const char* kPlaneNames[3] = {"Y", "U", "V"};
 
 void PrintUsage(FILE* to) {
-    std::fprintf(to, kUsage, NamedPlanarLayoutList().c_str());
+    std::fprintf(to, kUsage, KnownLayoutNames().c_str());
 }
 
 [[noreturn]] void BadInput(const std::string& message) {
@@ -286,12 +286,13 @@ int Run(const Options& options) {
     if (!width || !height)
         BadInput("the frame size " + options.words[0] + "x" + options.words[1] +
                  " is not two positive whole numbers");
-    const auto layout = NamedPlanarLayout(options.format, *width, *height);
-    if (!layout) {
-        if (!NamedPlanarLayout(options.format, 2, 2))
-            BadInput("unknown format " + options.format + " (see --help)");
-        BadInput("frames of " + options.words[0] + "x" + options.words[1] + " are too large");
-    }
+    std::string reason;
+    const auto layout = NamedFrameLayout(options.format, *width, *height, &reason);
+    if (!layout) BadInput(reason);
+    if (!MeasurableAsStored(*LayoutFromName(options.format)))
+        BadInput("samples of " + options.format +
+                 " are not measured where they lie (big-endian words, or bits at the top of the "
+                 "word); convert the files to a little-endian layout first");
     const std::string& pathA = options.words[2];
     const std::string& pathB = options.words[3];
 

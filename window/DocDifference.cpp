@@ -20,6 +20,12 @@ void FindDifferenceFrom(COstrandDoc& doc, SearchDirection direction) {
     if (!seq.m_bReady || seq.m_bPlaying || !seq.m_pFile || !seq.m_pDualFile ||
         !seq.GeometryIsSetUp() || !seq.HasDualPicture() || !doc.GetFrameState())
         return;
+    if (!PairSearchable(seq)) {
+        AfxMessageBox("The two files have different layouts: the search compares files of one "
+                      "layout.",
+                      MB_OK);
+        return;
+    }
     auto* frame = dynamic_cast<CMainFrame*>(doc.GetFrame());
     const int32_t current = doc.GetFrameState()->m_nFrameNumber;
     const DifferenceSearchResult found =

@@ -8,6 +8,7 @@
 #include "platform/CNumbers.h"
 #include "platform/CRecentFileList.h"
 #include "platform/CommandGuard.h"
+#include "platform/EventPump.h"
 #include "platform/QtWindowRects.h"
 #include "resources/Resource.h"
 #include "resources/Strings.h"
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -327,12 +329,7 @@ void CMainFrame::OnCommand(UINT nID) {
     const CommandRow* row = FindCommand(nID);
     if (!row || !row->handler) return;
     const CommandTargets targets = Targets();
-    // A notice lasts until the next command.
-    if (m_strIdleMessage != kIdleMessage) {
-        const bool shown = GetMessageText() == m_strIdleMessage;
-        m_strIdleMessage = kIdleMessage;
-        if (shown) ShowIdleMessage();
-    }
+    EndNotice();
     RunCommandReportingErrors([&] { row->handler(targets, nID); });
     UpdateControlBars();
 }
@@ -415,6 +412,14 @@ void CMainFrame::FollowPlayback() {
         m_pPositionSlider->ShowPosition(frame, static_cast<int>(m_nSequenceFrames));
 }
 
+// A notice lasts until the next command.
+void CMainFrame::EndNotice() {
+    if (m_strIdleMessage == kIdleMessage) return;
+    const bool shown = GetMessageText() == m_strIdleMessage;
+    m_strIdleMessage = kIdleMessage;
+    if (shown) ShowIdleMessage();
+}
+
 void CMainFrame::ShowNewNotice() {
     if (m_nNoticesShown == m_nNoticeCount) return;
     m_nNoticesShown = m_nNoticeCount;
@@ -448,6 +453,7 @@ void CMainFrame::OnUpdatePositionSlider(CCmdUI* pCmdUI) {
 void CMainFrame::OnPositionSliderMoved(int frame) {
     COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
     if (!doc) return;
+    EndNotice();
     RunCommandReportingErrors([&] { doc->GoToFrame(frame); });
     UpdateControlBars();
 }
@@ -636,7 +642,18 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// A close (the window's button, Quit, a signal) that arrives while an operation waits for playback
+// to stop would close the document under that operation: it is carried out once the wait and the
+// operation are over.
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (InsideEventWait()) {
+        event->ignore();
+        QPointer<CMainFrame> frame(this);
+        RunOutsideEventWaits([frame] {
+            if (frame) frame->close();
+        });
+        return;
+    }
     if (CWinApp* app = AfxGetApp()) app->CloseAllDocuments();
     event->accept();
 }
@@ -655,5 +672,14 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     const int menuHeight = menu && !menu->isHidden() ? menu->height() : 0;
     drop.point = CPoint{at.x(), at.y() - menuHeight};
     drop.bInClient = rect().contains(at) && at.y() >= menuHeight;
-    OnDropFiles(drop);
+    // Opening waits for playback to stop, which runs the event loop: never inside the window
+    // system's drop handling, which is not made to be re-entered. The drop is acted on once that
+    // handling has returned.
+    QPointer<CMainFrame> frame(this);
+    QMetaObject::invokeMethod(
+        this,
+        [frame, drop] {
+            if (frame) frame->OnDropFiles(drop);
+        },
+        Qt::QueuedConnection);
 }

@@ -112,6 +112,7 @@ private:
     // Pane `index` as wide as `widthTemplate` in the bar's font.
     void SizePaneFor(int index, const std::string& widthTemplate);
     void ShowNewNotice();
+    void EndNotice();
     void FollowPlayback();
     void OnPositionSliderMoved(int frame);
 

@@ -21,6 +21,14 @@ COstrandCommandLineInfo Parse(const std::vector<std::string>& words) {
     return info;
 }
 
+// The words as a trace shows them, each in brackets: [my clip.yuv][-x].
+std::string Bracketed(const std::vector<std::string>& words) {
+    std::string shown;
+    for (const std::string& w : words)
+        shown += "[" + w + "]";
+    return shown;
+}
+
 struct Form {
     std::vector<std::string> words;
     int32_t count, width, height;
@@ -51,10 +59,7 @@ const Form kForms[] = {
 
 TEST(CommandLine, EveryForm) {
     for (const Form& f : kForms) {
-        std::string words;
-        for (const std::string& w : f.words)
-            words += "[" + w + "]";
-        SCOPED_TRACE(words);
+        SCOPED_TRACE(Bracketed(f.words));
         const COstrandCommandLineInfo info = Parse(f.words);
         EXPECT_EQ(info.m_nParamCount, f.count);
         EXPECT_EQ(info.m_nParamWidth, f.width);
@@ -128,10 +133,7 @@ TEST(CommandLine, EveryFormAsStartUpTakesIt) {
     const std::set<std::string> existing{"a.yuv", "b.yuv", "640x480"};
     const auto exists = [&](const std::string& name) { return existing.count(name) > 0; };
     for (const Meaning& m : kMeanings) {
-        std::string words;
-        for (const std::string& w : m.words)
-            words += "[" + w + "]";
-        SCOPED_TRACE(words);
+        SCOPED_TRACE(Bracketed(m.words));
         const StartupCommand command = ResolveCommandLine(Parse(m.words), exists);
         if (!m.refusedWord.empty()) {
             // Nothing of it is used: no size, no rate, no file; the message names the word and
@@ -235,10 +237,7 @@ TEST(CommandLine, SwitchesAreNotedAndSkipped) {
         {{"--version", "--help", "-x"}, true, true, {"-x"}},
     };
     for (const Case& c : cases) {
-        std::string words;
-        for (const std::string& w : c.words)
-            words += "[" + w + "]";
-        SCOPED_TRACE(words);
+        SCOPED_TRACE(Bracketed(c.words));
         const COstrandCommandLineInfo info = Parse(c.words);
         EXPECT_EQ(info.m_bShowHelp, c.help);
         EXPECT_EQ(info.m_bShowVersion, c.version);

@@ -26,12 +26,14 @@ struct CraftedFrame {
     }
     void Set(const SamplePosition& at, int value) {
         const PlanePlacement& p = layout.planes[at.plane];
-        uint8_t* s = bytes.data() + p.offset + uint64_t(at.y) * uint64_t(p.stride);
+        const int64_t step = p.step ? p.step : (layout.depth > 8 ? 2 : 1);
+        uint8_t* s =
+            bytes.data() + p.offset + uint64_t(at.y) * uint64_t(p.stride) + uint64_t(at.x * step);
         if (layout.depth > 8) {
             const auto v = static_cast<uint16_t>(value);
-            std::memcpy(s + 2 * at.x, &v, 2);
+            std::memcpy(s, &v, 2);
         } else {
-            s[at.x] = static_cast<uint8_t>(value);
+            *s = static_cast<uint8_t>(value);
         }
     }
     FrameView View() const { return layout.ViewOf(bytes.data()); }
@@ -61,12 +63,18 @@ TEST(PairMeasures, FindOneChangedSample) {
         {"yuv420p", 1, 1, {1, 0, 0}, 1},
         {"yuv420p", 4001, 2, {0, 4000, 1}, 9},
         {"yuv444p12le", 2049, 1, {2, 2048, 0}, 3},
+        {"nv12", 17, 9, {1, 8, 4}, 3},
+        {"nv21", 6, 4, {2, 2, 1}, -4},
+        {"yuyv422", 7, 3, {0, 6, 2}, 2},
+        {"uyvy422", 8, 2, {1, 3, 1}, 5},
+        {"yuyv422", 8, 2, {2, 0, 0}, -6},
+        {"gray10le", 5, 5, {0, 4, 4}, 300},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.format << " " << c.width << "x" << c.height << " plane " << c.at.plane
                      << " " << c.at.x << "," << c.at.y);
-        const auto layout = NamedPlanarLayout(c.format, c.width, c.height);
+        const auto layout = NamedFrameLayout(c.format, c.width, c.height);
         ASSERT_TRUE(layout);
         CraftedFrame a(*layout), b(*layout);
         const int mid = 1 << (layout->depth - 1);
@@ -97,15 +105,15 @@ TEST(PairMeasures, FindOneChangedSample) {
 }
 
 TEST(PairMeasures, PlaneSizesFollowFfmpegsRounding) {
-    const auto l = NamedPlanarLayout("yuv420p", 175, 145);
+    const auto l = NamedFrameLayout("yuv420p", 175, 145);
     ASSERT_TRUE(l);
     EXPECT_EQ(l->planes[1].width, 88);
     EXPECT_EQ(l->planes[1].height, 73);
     EXPECT_EQ(l->frameBytes, 175u * 145 + 2u * 88 * 73);
-    EXPECT_EQ(NamedPlanarLayout("yuv422p10le", 4, 2)->frameBytes, 2u * (8 + 2 * 4));
-    EXPECT_FALSE(NamedPlanarLayout("nv12", 4, 2));
-    EXPECT_FALSE(NamedPlanarLayout("yuv420p", 0, 2));
-    EXPECT_FALSE(NamedPlanarLayout("yuv444p16le", 65536, 65536)); // beyond one read
+    EXPECT_EQ(NamedFrameLayout("yuv422p10le", 4, 2)->frameBytes, 2u * (8 + 2 * 4));
+    EXPECT_FALSE(NamedFrameLayout("nv99", 4, 2));
+    EXPECT_FALSE(NamedFrameLayout("yuv420p", 0, 2));
+    EXPECT_FALSE(NamedFrameLayout("yuv444p16le", 65536, 65536)); // beyond one read
 }
 
 // The vector forms against the scalar reference, on lengths around every block boundary.

@@ -21,7 +21,7 @@ struct PairOnDisk {
     std::string pathA, pathB;
 
     PairOnDisk(const char* format, int32_t width, int32_t height, int64_t frames)
-        : layout(*NamedPlanarLayout(format, width, height)) {
+        : layout(*NamedFrameLayout(format, width, height)) {
         a.resize(layout.frameBytes * uint64_t(frames));
         for (size_t i = 0; i < a.size(); ++i)
             a[i] = static_cast<uint8_t>((i * 13) % 200);
@@ -30,9 +30,9 @@ struct PairOnDisk {
     // Changes one byte of sample `at` of frame `frame` (from 1).
     void Change(int64_t frame, const SamplePosition& at) {
         const PlanePlacement& p = layout.planes[at.plane];
-        const uint64_t bytesPerSample = layout.depth > 8 ? 2 : 1;
+        const uint64_t step = p.step ? uint64_t(p.step) : (layout.depth > 8 ? 2 : 1);
         b[uint64_t(frame - 1) * layout.frameBytes + p.offset + uint64_t(at.y) * uint64_t(p.stride) +
-          uint64_t(at.x) * bytesPerSample] ^= 1;
+          uint64_t(at.x) * step] ^= 1;
     }
     PairFiles Write(size_t trimB = 0) {
         pathA = dir.Write("a.yuv", a);
@@ -68,6 +68,8 @@ TEST(DifferenceSearch, FindsTheNearestDifferingFrameAndItsFirstSample) {
         {"yuv420p10le", 17, 9, 6, {{6, vMid}}, 2, Next, 6, vMid},
         {"yuv420p10le", 17, 9, 6, {{2, uLast}}, 6, Previous, 2, uLast},
         {"yuv444p", 5, 3, 4, {{4, {2, 4, 2}}}, 0, Next, 4, {2, 4, 2}},
+        {"nv12", 17, 9, 5, {{3, {2, 8, 4}}}, 0, Next, 3, {2, 8, 4}},
+        {"yuyv422", 7, 3, 5, {{4, {1, 3, 2}}, {2, {0, 6, 0}}}, 5, Previous, 4, {1, 3, 2}},
         // Frames of 2 MiB: several blocks of the search.
         {"yuv444p", 1024, 683, 12, {{11, {1, 1023, 682}}}, 1, Next, 11, {1, 1023, 682}},
         {"yuv444p", 1024, 683, 12, {{2, {0, 5, 0}}}, 12, Previous, 2, {0, 5, 0}},
@@ -183,8 +185,8 @@ TEST(PairMeasurement, MeasuresEveryFrameInOrder) {
         MeasurePair(files, pair.layout, 9, [](int64_t f, const PairMeasures&) { return f < 3; }),
         3);
     ASSERT_EQ(::truncate(pair.pathA.c_str(), off_t(pair.layout.frameBytes * 6 - 1)), 0);
-    EXPECT_EQ(
-        MeasurePair(files, pair.layout, 9, [](int64_t, const PairMeasures&) { return true; }), 5);
+    EXPECT_EQ(MeasurePair(files, pair.layout, 9, [](int64_t, const PairMeasures&) { return true; }),
+              5);
 }
 
 } // namespace

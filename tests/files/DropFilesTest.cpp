@@ -65,6 +65,8 @@ protected:
         QApplication::sendEvent(&Frame(), &enter);
         QDropEvent event(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&Frame(), &event);
+        // The drop is acted on once the window system's handling has returned.
+        QCoreApplication::processEvents();
     }
 
     std::string PrimaryPath() const { return Doc().m_seq.m_pFile->GetFilePath(); }

@@ -210,6 +210,21 @@ TEST_F(WhereAmITest, TheMessagePaneSaysWhichOfTwoFilesEndsFirst) {
     EXPECT_EQ(Message(), "Ready");
     Frame().OnCommand(ID_SEQ_STEPFWD);
     EXPECT_EQ(Message(), endsFirst);
+    // Going to the last frame, by Go to, Page Down or the slider, reaches the end as well.
+    WhenDialogOpens([](CDialog& dialog) {
+        Type(dialog, 1014 /* IDC_GOTOFRAME */, "3");
+        Press(dialog, IDOK);
+    });
+    Frame().OnCommand(ID_SEQ_GOTO);
+    EXPECT_EQ(Message(), endsFirst);
+    Frame().OnCommand(ID_SEQ_REWIND);
+    Frame().OnCommand(ID_SEQ_STEPFWD10);
+    EXPECT_EQ(FrameNumber(), 3);
+    EXPECT_EQ(Message(), endsFirst);
+    Slider().setValue(2); // a move of the slider ends the notice as a command does
+    EXPECT_EQ(Message(), "Ready");
+    Slider().setValue(3);
+    EXPECT_EQ(Message(), endsFirst);
 
     Frame().OnCommand(ID_SEQ_REWIND);
     Doc().m_seq.m_bLoop = FALSE;

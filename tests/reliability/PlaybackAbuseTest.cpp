@@ -7,11 +7,18 @@
 #include "tests/support/TempDir.h"
 
 #include "platform/CDropFiles.h"
+#include "platform/CRecentFileList.h"
 #include "platform/CSingleDocTemplate.h"
+#include "platform/EventPump.h"
 #include "resources/Resource.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QFile>
 #include <QMetaObject>
+#include <QMimeData>
+#include <QUrl>
 
 #include <chrono>
 #include <cstdio>
@@ -71,6 +78,23 @@ protected:
         EXPECT_EQ(Seq().m_pFile->GetPosition(),
                   uint64_t(uint32_t(static_cast<int32_t>(Frame().m_nFrameNumber))) * kFrameBytes);
     }
+    // Posts a window close or Quit, which reaches the event loop at the next wait.
+    void PostCloser() {
+        QMetaObject::invokeMethod(
+            &Frame(),
+            [this] {
+                m_closerRan = true;
+                m_closerInsideWait = InsideEventWait();
+                if (m_quit)
+                    Command(ID_APP_EXIT);
+                else
+                    Frame().close();
+                m_closedInside = App().GetDocTemplate()->IsDocumentClosed();
+            },
+            Qt::QueuedConnection);
+    }
+    bool m_quit = false, m_closerRan = false, m_closerInsideWait = false, m_closedInside = false;
+
     // Whether every pixel of the picture has luma `luma` (grey: neutral chroma).
     bool PictureIs(uint8_t luma) const {
         for (uint32_t i = 0; i < Seq().m_bih.biSizeImage; ++i)
@@ -222,6 +246,69 @@ TEST_F(PlaybackAbuseTest, ASizeChangeWhileStopping) {
     EXPECT_EQ(Frame().m_nFrameNumber, 1);
     EXPECT_TRUE(Seq().m_bReady);
     EXPECT_EQ(Stored("width"), "176");
+}
+
+// Every operation that stops playback waits for the thread while the event loop runs, and a close
+// of the window or Quit can arrive in that wait. Carried out inside it, the close would release the
+// document's files while the operation goes on to open, read and compose (with a drop, inside the
+// window system's drop handling). The close comes after the operation instead: the operation
+// completes, then the viewer closes as it always does, files released, the recent-file list kept.
+TEST_F(PlaybackAbuseTest, ACloseOrQuitDuringAnyStopWaitIsCarriedOutAfterIt) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& other)> run;
+        bool opensOther; // enters the recent-file list
+    } routes[] = {
+        {"drop",
+         [this](const std::string& other) {
+             QMimeData mime;
+             mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+             const QPointF at(10, Frame().height() / 2);
+             QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton,
+                                   Qt::NoModifier);
+             QApplication::sendEvent(&Frame(), &enter);
+             QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&Frame(), &drop);
+             EXPECT_FALSE(Seq().m_pFile->GetFilePath() == other) << "opened inside the drop";
+             PostCloser(); // after the drop's own turn, so it arrives inside its wait
+             QCoreApplication::sendPostedEvents();
+         },
+         true},
+        {"open", [this](const std::string& other) { App().OpenDocumentFile(other); }, true},
+        {"dual open", [this](const std::string& other) { Doc().OpenDualFile(other); }, false},
+        {"size change", [this](const std::string&) { Command(ID_SIZE_QCIF); }, false},
+        {"4:4:4", [this](const std::string&) { Command(ID_SEQ_ENABLE444); }, false},
+    };
+    for (const bool quit : {false, true})
+        for (const auto& route : routes) {
+            SCOPED_TRACE(std::string(route.name) + (quit ? ", Quit" : ", window closed"));
+            QFile::remove(SettingsFile()); // each case from the defaults: 4:4:4 is kept
+            StartWith(5);
+            const std::string other = m_dir.Write("other.yuv", Frames(4, 0, 30));
+            Command(ID_SEQ_PLAY);
+            ASSERT_TRUE(PumpFrames(1));
+            m_quit = quit;
+            m_closerRan = m_closerInsideWait = m_closedInside = false;
+            if (route.name != std::string("drop")) PostCloser();
+
+            route.run(other);
+
+            EXPECT_TRUE(m_closerRan);
+            EXPECT_TRUE(m_closerInsideWait) << "the close did not arrive during a stop wait";
+            EXPECT_FALSE(m_closedInside) << "closed inside the wait";
+            ASSERT_TRUE(PumpUntil([&] { return App().GetDocTemplate()->IsDocumentClosed(); }));
+            EXPECT_FALSE(Seq().m_pFile) << "a file opened after the close";
+            EXPECT_FALSE(Seq().m_bPlaying);
+            EXPECT_FALSE(Seq().m_pThread);
+            const CRecentFileList& recent = *App().GetRecentFileList();
+            ASSERT_GE(recent.GetCount(), 1);
+            EXPECT_EQ(recent[0], route.opensOther ? other : m_path);
+            Exit();
+            EXPECT_EQ(Stored("File1", "Recent File List").toStdString(),
+                      route.opensOther ? other : m_path);
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+            m_messages.clear();
+        }
 }
 
 } // namespace

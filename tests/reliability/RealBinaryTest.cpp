@@ -3,11 +3,13 @@
 #include "tests/support/TempDir.h"
 
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,28 @@ TEST_F(RealBinaryTest, AHugeSizeOnTheCommandLineIsReportedNotFatal) {
         ASSERT_TRUE(StartAndWaitForEvents(viewer, words))
             << viewer.readAllStandardError().toStdString();
         Stop(viewer);
+    }
+}
+
+// Logout, shutdown and kill send SIGTERM or SIGHUP: the viewer ends as Quit ends it, through its
+// event loop and its exit steps, rather than being cut off by the signal.
+TEST_F(RealBinaryTest, ATerminationSignalEndsTheViewerAsQuitDoes) {
+    const std::string clip = m_files.Write("clip.yuv", std::vector<uint8_t>(176 * 144 * 3 / 2, 90));
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QProcess viewer;
+        ASSERT_TRUE(
+            StartAndWaitForEvents(viewer, {"176", "144", "25", QString::fromStdString(clip)}))
+            << viewer.readAllStandardError().toStdString();
+        EXPECT_TRUE(HasOpen(viewer.processId(), clip));
+        ASSERT_EQ(::kill(static_cast<pid_t>(viewer.processId()), signal), 0);
+        ASSERT_TRUE(viewer.waitForFinished(60000));
+        EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_EQ(viewer.exitCode(), 0) << viewer.readAllStandardError().toStdString();
+        QSettings stored(m_config.path() + "/ostrand application/ostrand.ini",
+                         QSettings::IniFormat);
+        EXPECT_EQ(stored.value("ostrand application/width").toString(), "176");
+        EXPECT_EQ(stored.value("ostrand application/framerate").toString(), "25.000000");
     }
 }
 

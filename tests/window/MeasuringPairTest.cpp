@@ -79,6 +79,37 @@ TEST_F(MeasuringPairTest, PsnrPaneShowsThePairOnDisplay) {
               "PSNR " + Db(kLuma) + " / identical / identical dB (" + Db(kLuma) + ")");
 }
 
+// At 10 bits the measures take the native samples against the peak 1023, and the search and the
+// mark name the samples of the file's own planes.
+TEST_F(MeasuringPairTest, TenBitPairsAreMeasuredAtTheirDepth) {
+    constexpr int kWords = kFrameBytes; // samples a frame, two bytes each
+    std::vector<uint8_t> a(2 * size_t(kWords) * 2);
+    for (size_t i = 0; i < a.size(); i += 2) {
+        a[i] = uint8_t(i * 3);
+        a[i + 1] = uint8_t(i % 4); // values below 1024
+    }
+    std::vector<uint8_t> b = a;
+    // Frame 2, V sample (3, 2): word kLuma + kChroma + 2 * 16 + 3, raised by 300.
+    const size_t word = size_t(kWords) + kLuma + kChroma + 2 * (kW / 2) + 3;
+    uint16_t v = uint16_t(a[2 * word] | a[2 * word + 1] << 8);
+    v = uint16_t(v + 300 > 1023 ? v - 300 : v + 300);
+    b[2 * word] = uint8_t(v & 0xff);
+    b[2 * word + 1] = uint8_t(v >> 8);
+    const std::string pathA = m_dir.Write("a10.yuv", a), pathB = m_dir.Write("b10.yuv", b);
+    const std::string w = std::to_string(kW), h = std::to_string(kH);
+    ASSERT_TRUE(Start({"--format=yuv420p10le", w.c_str(), h.c_str(), "25", pathA.c_str()}));
+    Doc().OpenDualFile(pathB);
+    EXPECT_EQ(Pane(ID_INDICATOR_PSNR), "identical");
+    Doc().OnSeqNextDiff();
+    ASSERT_EQ(FrameNumber(), 2);
+    EXPECT_EQ(View().GetDifferenceMark()->at, (SamplePosition{2, 3, 2}));
+    EXPECT_EQ(PixelsShowingSample(Doc().m_seq, {2, 3, 2}), (PixelBox{6, 4, 2, 2}));
+    char db[16];
+    std::snprintf(db, sizeof db, "%.2f", 10 * std::log10(1023.0 * 1023.0 * kChroma / (300 * 300)));
+    EXPECT_EQ(Pane(ID_INDICATOR_PSNR),
+              std::string("PSNR identical / identical / ") + db + " dB (" + db + ")");
+}
+
 TEST_F(MeasuringPairTest, PsnrPaneIsEmptyWithOnePicture) {
     std::vector<uint8_t> a(kFrameBytes, 100);
     const std::string path = m_dir.Write("a.yuv", a);
