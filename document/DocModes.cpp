@@ -65,9 +65,7 @@ void WriteSetting(const char* entry, const std::string& value) {
 template <UINT nID> void ChoosePreset(COstrandDoc& doc) {
     constexpr const SizePreset& preset = PresetOf(nID);
     // Also when the size is already in force: the user gets playback stopped and frame 1 again.
-    doc.m_seq.m_nReqWidth = preset.width;
-    doc.m_seq.m_nReqHeight = preset.height;
-    doc.ApplyFrameSize();
+    doc.ChooseSize(preset.width, preset.height);
 }
 
 // Presets are always enabled; only their check marks follow the requested size.
@@ -121,6 +119,7 @@ void COstrandDoc::OnSeqEnable444() {
     // The size and the chroma format it was built with are saved together.
     SettingsChange change(GetOstrandApp());
     ApplyFrameSize();
+    m_chosenLayout = m_seq.LayoutInForce();
     // A refused geometry leaves the previous chroma format in force: that is what is stored.
     WriteLayout();
 }
@@ -132,6 +131,7 @@ void COstrandDoc::OnSeqFormat(UINT nID) {
     m_seq.SetLayout(presets[nID - ID_FORMAT_FIRST].layout);
     SettingsChange change(GetOstrandApp()); // the size and its layout saved together
     ApplyFrameSize();
+    m_chosenLayout = m_seq.LayoutInForce();
     WriteLayout();
 }
 
@@ -165,7 +165,7 @@ void COstrandDoc::OnSeqFrameRate() {
     CFramerateDialog dialog(nullptr);
     dialog.m_dRate = state->m_dFrameRate;
     if (dialog.DoModal() != IDOK) return;
-    state->m_dFrameRate = dialog.m_dRate;
+    ChooseRate(dialog.m_dRate);
     WriteSetting("framerate", FormatDouble("%lf", dialog.m_dRate));
 }
 
@@ -197,9 +197,19 @@ void COstrandDoc::OnSizeCustom() {
     dialog.m_nCustomWidth = m_seq.m_nReqWidth;
     dialog.m_nCustomHeight = m_seq.m_nReqHeight;
     if (dialog.DoModal() != IDOK) return;
-    m_seq.m_nReqWidth = dialog.m_nCustomWidth;
-    m_seq.m_nReqHeight = dialog.m_nCustomHeight;
+    ChooseSize(dialog.m_nCustomWidth, dialog.m_nCustomHeight);
+}
+
+void COstrandDoc::ChooseSize(int32_t width, int32_t height) {
+    m_seq.m_nReqWidth = width;
+    m_seq.m_nReqHeight = height;
+    m_sizeFromFile = false;
     ApplyFrameSize();
+}
+
+void COstrandDoc::ChooseRate(double rate) {
+    if (CMainFrameState* state = GetFrameState()) state->m_dFrameRate = rate;
+    m_chosenRate = rate;
 }
 
 void COstrandDoc::OnUpdateSeqLoop(CCmdUI* pCmdUI) {

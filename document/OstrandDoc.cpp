@@ -106,7 +106,14 @@ BOOL COstrandDoc::OnNewDocument() {
         app->WriteProfileString(section, "framerate", FormatDouble("%lf", rate));
     }
 
+    m_chosenWidth = m_seq.m_nReqWidth;
+    m_chosenHeight = m_seq.m_nReqHeight;
+    m_chosenLayout = m_seq.LayoutInForce();
+    m_chosenRate = state ? double(state->m_dFrameRate) : kDefaultFrameRate;
+    m_commandLineSize = cmd.hasSize;
+    m_commandLineRate = cmd.hasRate;
     OpenCommandLineFiles(cmd);
+    m_commandLineSize = m_commandLineRate = false;
     return TRUE;
 }
 
@@ -157,6 +164,10 @@ void COstrandDoc::SetUpDisplayForNewDocument() {
 }
 
 void COstrandDoc::WriteFrameSize() {
+    // A size a file's header or name gave is for that file only.
+    if (m_sizeFromFile) return;
+    m_chosenWidth = m_seq.m_nWidth;
+    m_chosenHeight = m_seq.m_nHeight;
     COstrandApp* app = GetOstrandApp();
     if (!app) return;
     // One save: another viewer on the same settings never finds half of a size.

@@ -4,6 +4,8 @@
 
 #include "engine/VidSeq.h"
 #include "files/SequenceLength.h"
+#include "formats/SizeFromName.h"
+#include "formats/Y4mHeader.h"
 #include "platform/CDocument.h"
 
 #include <string>
@@ -104,6 +106,11 @@ public:
     void OnSeqSizeFromName();
     void OnUpdateSeqSizeFromName(CCmdUI* pCmdUI);
 
+    // A size the user chose (a preset or the custom size): it replaces one a file's header or
+    // name gave, and is stored.
+    void ChooseSize(int32_t width, int32_t height);
+    // The desired rate the user chose; stored by the caller.
+    void ChooseRate(double rate);
     // The colour conversion of both pictures: the Colour submenu, the stored choice and the
     // command line's --colour.
     void OnViewColour(UINT nID);
@@ -144,6 +151,41 @@ private:
     void WriteFrameSize();
     // "format" and "enable444" from the layout in force.
     void WriteLayout();
+
+    // What a file's Y4M header or name says about how to show it.
+    struct FileFormat {
+        bool y4m = false;
+        Y4mHeader header;
+        NameGuess name;
+        CVidSeq::StreamFraming stream;
+    };
+    // Reads the stream header of a Y4M file (named .y4m) or looks at a raw file's name. False, with `error` naming the field, when the header cannot be understood.
+    bool DescribeFile(CFile& file, FileFormat& format, std::string* error);
+    // The size, rate and layout of a new primary file: its header, then a size and rate given on
+    // the command line, then its name, then the user's own. Returns what the message pane says.
+    std::string TakePrimaryFormat(const FileFormat& format);
+    // The dual file's own layout and framing; the primary's size wins. Returns the message.
+    std::string TakeDualFormat(const CFile& file, const FileFormat& format);
+
+    // What a refused open puts back.
+    struct FormatInForce {
+        int32_t width = 0, height = 0;
+        PixelLayout layout;
+        BOOL b444 = FALSE;
+        CVidSeq::StreamFraming stream;
+        bool sizeFromFile = false;
+        double rate = 0.0;
+    };
+    FormatInForce SaveFormatInForce() const;
+    void RestoreFormatInForce(const FormatInForce& f);
+
+    // The user's own choices, which a file's header or name overrides only while it is open.
+    int32_t m_chosenWidth = 0, m_chosenHeight = 0;
+    PixelLayout m_chosenLayout = kYuv420p;
+    double m_chosenRate = 0.0;
+    bool m_sizeFromFile = false; // the size in force came from a header or a name: not stored
+    bool m_commandLineSize = false, m_commandLineRate = false; // while opening its files
+    std::string m_fileNotice; // what the next message-pane notice says first
 
     // Reads the lengths of the open files, records the sequence's whole frames in the frame
     // state and returns them, capped at the largest frame number. File errors are thrown.

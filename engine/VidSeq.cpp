@@ -2,6 +2,7 @@
 
 #include "colour/BuiltinTables.h"
 #include "formats/FrameUnpack.h"
+#include "formats/Y4mHeader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,6 +71,8 @@ CVidSeq::FileBuffers CVidSeq::AllocateFileBuffers(const PixelLayout& layout, con
     frames.geometry = file;
     frames.readsAsShown = ReadsAsShown(layout, g.b444);
     if (!frames.readsAsShown) frames.raw = Allocate(file.frameBytes, g);
+    frames.frameLine.reset(new (std::nothrow) uint8_t[kY4mMaxHeaderBytes + 1]);
+    if (!frames.frameLine) throw CGeometryException("There is not enough memory for a frame.");
     if (layout.depth > 8) {
         const int64_t samples = NativeSamples(file);
         frames.native.reset(new (std::nothrow) uint16_t[static_cast<size_t>(samples)]);
@@ -118,6 +121,7 @@ void CVidSeq::SetupDisplay() {
     }
     m_shown = *g;
     m_nFrameBytes = g->frameBytes;
+    ApplyFrameMaps();
 
     // Until a frame is read the buffers hold a black picture, never stale memory.
     FillBlack(m_pFrame.get(), 0, g->lumaBytes, g->shownBytes);
@@ -167,27 +171,77 @@ void CVidSeq::FillBlack(uint8_t* frame, uint32_t from, int32_t lumaBytes, int32_
     std::memset(frame + chromaFrom, 128, total - chromaFrom);
 }
 
-// A frame that must be unpacked is shown only when it was read whole; otherwise the picture is
-// black.
+void CVidSeq::ApplyFrameMaps() {
+    const auto apply = [&](CFile* file, const StreamFraming& stream, const FileBuffers& frames) {
+        if (!file || !file->IsOpen()) return;
+        const uint32_t payload = static_cast<uint32_t>(frames.geometry.frameBytes);
+        if (stream.Raw() && payload == static_cast<uint32_t>(m_nFrameBytes)) {
+            file->SetFrameMap(std::nullopt);
+            return;
+        }
+        CFile::FrameMap map;
+        map.start = stream.start;
+        map.recordBytes = uint64_t(stream.frameHeaderBytes) + payload;
+        map.frameBytes = static_cast<uint32_t>(m_nFrameBytes);
+        map.frames = stream.frames;
+        file->SetFrameMap(map);
+    };
+    apply(m_pFile, m_primaryStream, m_primaryFrames);
+    if (m_bDual && DualBuffersCurrent()) apply(m_pDualFile.get(), m_dualStream, m_dualFrames);
+}
+
+uint32_t CVidSeq::ReadMapped(CFile& file, const FileBuffers& frames, uint8_t* target) {
+    const CFile::FrameMap& map = *file.GetFrameMap();
+    const uint32_t payload = static_cast<uint32_t>(frames.geometry.frameBytes);
+    const uint32_t lineBytes = static_cast<uint32_t>(map.recordBytes - payload);
+    const uint64_t frame = map.frameBytes ? file.GetPosition() / map.frameBytes : 0;
+    const uint64_t offset = file.RecordOffset();
+    uint32_t line = 0;
+    bool marked = frame < map.frames;
+    if (marked && lineBytes > 0) {
+        line = file.ReadAt(offset, frames.frameLine.get(),
+                           std::min<uint32_t>(lineBytes, kY4mMaxHeaderBytes + 1));
+        marked = line == lineBytes && IsY4mFrameLine({frames.frameLine.get(), line});
+    }
+    // A missing FRAME marker ends the sequence: nothing of that record is taken.
+    const uint32_t n = marked ? file.ReadAt(offset + lineBytes, target, payload) : 0;
+    const uint32_t count = n == payload
+                               ? map.frameBytes
+                               : static_cast<uint32_t>(uint64_t(n) * map.frameBytes / payload);
+    file.Seek(count, CFile::current);
+    return count;
+}
+
+// A raw frame read straight into the shown frame keeps the bytes of a short read, black after
+// them; any other frame is shown only when it was read whole, the picture black otherwise. A file
+// with a frame map is read record by record at its own offsets, not with `read`.
 uint32_t CVidSeq::ReadInto(CFile& file, const FileBuffers& frames, const FrameTargets& to,
                            FrameReader read) {
-    const uint32_t bytes = static_cast<uint32_t>(frames.geometry.frameBytes);
-    if (frames.readsAsShown) {
-        const uint32_t n = read(file, to.shown, bytes);
-        FillBlack(to.shown, n, m_shown.lumaBytes, static_cast<int32_t>(bytes));
-        return n;
+    uint8_t* target = frames.readsAsShown ? to.shown : to.raw;
+    uint32_t n = 0;
+    bool whole = false;
+    if (const auto& map = file.GetFrameMap()) {
+        n = ReadMapped(file, frames, target);
+        whole = n == map->frameBytes;
+    } else {
+        const uint32_t bytes = static_cast<uint32_t>(frames.geometry.frameBytes);
+        n = read(file, target, bytes);
+        whole = n == bytes;
+        if (frames.readsAsShown) {
+            FillBlack(to.shown, n, m_shown.lumaBytes, static_cast<int32_t>(bytes));
+            return n;
+        }
     }
-    const uint32_t n = read(file, to.raw, bytes);
-    if (n < bytes) {
+    if (!whole) {
         FillBlack(to.shown, 0, m_shown.lumaBytes, m_shown.shownBytes);
         if (to.native) FillNativeBlack(frames.layout, frames.geometry, to.native);
-        return n;
+    } else if (!frames.readsAsShown) {
+        UnpackTarget unpack;
+        unpack.shown = to.shown;
+        unpack.geometry = m_shown.planar;
+        unpack.native = to.native;
+        UnpackFrame(frames.layout, frames.geometry, to.raw, unpack);
     }
-    UnpackTarget target;
-    target.shown = to.shown;
-    target.geometry = m_shown.planar;
-    target.native = to.native;
-    UnpackFrame(frames.layout, frames.geometry, to.raw, target);
     return n;
 }
 

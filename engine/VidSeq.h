@@ -172,6 +172,20 @@ public:
     // The dual file's own layout, from its header or its name; empty: the primary's.
     std::optional<PixelLayout> m_dualLayout;
 
+    // How a file's frames lie beyond its samples: a Y4M stream's header and FRAME lines. Raw files
+    // have none. SetupDisplay gives each open file the frame map that follows from it and the
+    // layouts in force.
+    struct StreamFraming {
+        uint64_t start = 0;            // bytes before frame 1
+        uint32_t frameHeaderBytes = 0; // bytes before each frame's samples ("FRAME\n")
+        uint64_t frames = UINT64_MAX;  // records that hold a frame
+        bool Raw() const { return start == 0 && frameHeaderBytes == 0 && frames == UINT64_MAX; }
+    };
+    StreamFraming m_primaryStream;
+    StreamFraming m_dualStream;
+    // Gives both open files their frame maps for the geometry in force.
+    void ApplyFrameMaps();
+
     // Held around the playback thread's read and composition of a frame, and around a
     // composition the user-interface thread runs while playback goes on, so the two never overlap.
     std::mutex m_frameLock;
@@ -188,9 +202,10 @@ private:
     struct FileBuffers {
         PixelLayout layout;
         LayoutGeometry geometry;
-        bool readsAsShown = true;           // read straight into the shown frame
-        std::unique_ptr<uint8_t[]> raw;     // the file's frame, when it must be unpacked
-        std::unique_ptr<uint16_t[]> native; // native samples, for layouts deeper than 8 bits
+        bool readsAsShown = true;             // read straight into the shown frame
+        std::unique_ptr<uint8_t[]> raw;       // the file's frame, when it must be unpacked
+        std::unique_ptr<uint16_t[]> native;   // native samples, for layouts deeper than 8 bits
+        std::unique_ptr<uint8_t[]> frameLine; // room for a FRAME line (kY4mMaxHeaderBytes + 1)
     };
     // Everything of one file allocated before anything old is released.
     static FileBuffers AllocateFileBuffers(const PixelLayout& layout, const FrameGeometry& g,
@@ -204,6 +219,9 @@ private:
     };
     uint32_t ReadInto(CFile& file, const FileBuffers& frames, const FrameTargets& to,
                       FrameReader read);
+    // A read through the file's frame map: the FRAME line checked, then the samples. Returns the
+    // count in the map's frames.
+    uint32_t ReadMapped(CFile& file, const FileBuffers& frames, uint8_t* target);
     FrameSamples ViewOf(const FileBuffers& frames, const uint8_t* shown) const;
 
     void DrawStartupPicture();

@@ -59,12 +59,31 @@ BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
         ReportFileError(error);
         return FALSE;
     }
+    // A Y4M header that cannot be understood leaves the sequence on display as it was.
+    FileFormat format;
+    std::string why;
+    bool described = false;
+    try {
+        described = DescribeFile(*file, format, &why);
+    } catch (const CFileException&) {
+        ReleaseFile(file, TRUE);
+        throw;
+    }
+    if (!described) {
+        const std::string name = file->GetFileName();
+        ReleaseFile(file, TRUE);
+        AfxMessageBox(name + ": " + why + ".", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
 
     StopPlayback();
+    const FormatInForce previous = SaveFormatInForce();
+    const std::string notice = TakePrimaryFormat(format);
     try {
         m_seq.ApplyGeometry();
     } catch (const CGeometryException& e) {
         // The geometry, the buffers and the old file are as they were.
+        RestoreFormatInForce(previous);
         ReleaseFile(file, TRUE);
         AfxMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
@@ -78,6 +97,8 @@ BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
         }
     }
     m_seq.m_pFile = file;
+    m_seq.ApplyFrameMaps();
+    m_fileNotice = notice;
 
     CMainFrameState* state = GetFrameState();
     if (state) state->m_strCaption = file->GetFileName();
@@ -112,9 +133,17 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
     auto file = std::make_unique<CFile>();
     CMainFrameState* state = GetFrameState();
     CFrameWnd* frame = GetFrame();
-    if (!file->Open(path, CFile::kSequenceOpenFlags)) {
+    FileFormat format;
+    std::string why;
+    const bool opened = file->Open(path, CFile::kSequenceOpenFlags);
+    if (!opened || !DescribeFile(*file, format, &why)) {
         m_seq.m_bDual = FALSE;
-        AfxMessageBox("Error opening dual file for loading.", MB_OK);
+        m_seq.m_dualLayout.reset();
+        m_seq.m_dualStream = {};
+        if (opened)
+            AfxMessageBox(file->GetFileName() + ": " + why + ".", MB_OK | MB_ICONEXCLAMATION);
+        else
+            AfxMessageBox("Error opening dual file for loading.", MB_OK);
         if (!wasDual) return; // one sequence before, one sequence now: nothing else changes
         // The caption loses the closed file's name, and the display goes back to one picture
         // at once rather than showing a closed file's last frame until the next size change.
@@ -124,6 +153,7 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
         return;
     }
 
+    m_fileNotice = TakeDualFormat(*file, format);
     m_seq.m_pDualFile = std::move(file);
     m_seq.m_bDual = TRUE;
     if (state)
@@ -138,6 +168,28 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
     CloseDualFile(m_seq);
     if (state) state->m_strCaption = m_seq.m_pFile->GetFileName();
     if (frame) frame->OnUpdateFrameTitle(FALSE);
+}
+
+COstrandDoc::FormatInForce COstrandDoc::SaveFormatInForce() const {
+    FormatInForce f;
+    f.width = m_seq.m_nReqWidth;
+    f.height = m_seq.m_nReqHeight;
+    f.layout = m_seq.m_layout;
+    f.b444 = m_seq.m_b444;
+    f.stream = m_seq.m_primaryStream;
+    f.sizeFromFile = m_sizeFromFile;
+    if (const CMainFrameState* state = GetFrameState()) f.rate = state->m_dFrameRate;
+    return f;
+}
+
+void COstrandDoc::RestoreFormatInForce(const FormatInForce& f) {
+    m_seq.m_nReqWidth = f.width;
+    m_seq.m_nReqHeight = f.height;
+    m_seq.m_layout = f.layout;
+    m_seq.m_b444 = f.b444;
+    m_seq.m_primaryStream = f.stream;
+    m_sizeFromFile = f.sizeFromFile;
+    if (CMainFrameState* state = GetFrameState()) state->m_dFrameRate = f.rate;
 }
 
 void COstrandDoc::OnFileDualOpen() {

@@ -233,6 +233,8 @@ void COstrandDoc::AnnounceFrameCutting() {
             CuttingNotice(m_seq.m_pDualFile->GetFileName(), format, m_dualFrames);
         if (!dual.empty()) text += (text.empty() ? "" : "; ") + dual;
     }
+    if (!m_fileNotice.empty()) text = m_fileNotice + (text.empty() ? "" : "; " + text);
+    m_fileNotice.clear();
     // An empty notice puts the idle text back: nothing of an earlier file's is left standing.
     state->PostNotice(text);
 }

@@ -107,6 +107,13 @@ void CFile::AdviseWillNeed(uint64_t offset, uint64_t length) const {
 
 uint64_t CFile::Seek(int64_t offset, SeekPosition from) {
     if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
+    if (m_map) {
+        const uint64_t base = from == begin ? 0 : from == current ? m_mappedPosition : GetLength();
+        if (offset < 0 && uint64_t(-(offset + 1)) + 1 > base)
+            throw CFileException(CFileException::badSeek, EINVAL, m_path);
+        m_mappedPosition = base + uint64_t(offset);
+        return m_mappedPosition;
+    }
     const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
     const off_t pos = ::lseek(m_fd, static_cast<off_t>(offset), whence);
     if (pos < 0) {
@@ -118,16 +125,44 @@ uint64_t CFile::Seek(int64_t offset, SeekPosition from) {
 
 uint64_t CFile::GetPosition() const {
     if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
+    if (m_map) return m_mappedPosition;
     const off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
     if (pos < 0) ThrowLastError();
     return static_cast<uint64_t>(pos);
 }
 
 uint64_t CFile::GetLength() const {
+    const uint64_t length = FileLength();
+    if (!m_map) return length;
+    // Whole records count whole frames; a partial record, less than one frame.
+    const FrameMap& m = *m_map;
+    if (length <= m.start || m.recordBytes == 0) return 0;
+    const uint64_t records = (length - m.start) / m.recordBytes;
+    if (records >= m.frames) return m.frames * m.frameBytes;
+    const uint64_t rest = (length - m.start) % m.recordBytes;
+    return records * m.frameBytes + rest * m.frameBytes / m.recordBytes;
+}
+
+uint64_t CFile::FileLength() const {
     if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) ThrowLastError();
     return static_cast<uint64_t>(st.st_size);
+}
+
+void CFile::SetFrameMap(const std::optional<FrameMap>& map) {
+    if (map == m_map) return;
+    m_map = map;
+    m_mappedPosition = 0;
+    if (!map && m_fd >= 0) ::lseek(m_fd, 0, SEEK_SET);
+}
+
+uint64_t CFile::RecordOffset() const {
+    if (!m_map || m_map->frameBytes == 0) return m_mappedPosition;
+    const FrameMap& m = *m_map;
+    const uint64_t frame = m_mappedPosition / m.frameBytes;
+    const uint64_t within = m_mappedPosition % m.frameBytes;
+    return m.start + frame * m.recordBytes + within * m.recordBytes / m.frameBytes;
 }
 
 std::string CFile::GetFileName() const {

@@ -4,6 +4,7 @@
 #include "platform/CFileException.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CFile;
@@ -55,6 +56,25 @@ public:
     uint64_t GetPosition() const;
     uint64_t GetLength() const;
 
+    // Where the frames of a sequence file lie when they are not back to back from byte 0: after a
+    // stream header, each behind a header of its own, or of another size than the frames the
+    // viewer counts in. With a map, the position, the length and Seek count in the viewer's
+    // frames of `frameBytes` bytes; frame k (from 0) is the record of `recordBytes` bytes at file
+    // offset start + k * recordBytes, and only the first `frames` records count. A file without a
+    // map is its own bytes.
+    struct FrameMap {
+        uint64_t start = 0;
+        uint64_t recordBytes = 0;
+        uint32_t frameBytes = 0;
+        uint64_t frames = UINT64_MAX;
+        bool operator==(const FrameMap&) const = default;
+    };
+    // A different map starts the position at 0; the same map keeps it.
+    void SetFrameMap(const std::optional<FrameMap>& map);
+    const std::optional<FrameMap>& GetFrameMap() const { return m_map; }
+    // The file offset of the record of the frame the position lies in (mapped files only).
+    uint64_t RecordOffset() const;
+
     std::string GetFileName() const; // the name without its directory
     const std::string& GetFilePath() const { return m_path; }
     bool IsOpen() const { return m_fd >= 0; }
@@ -68,6 +88,10 @@ public:
 private:
     [[noreturn]] void ThrowLastError() const;
 
+    uint64_t FileLength() const;
+
     int m_fd = -1;
     std::string m_path;
+    std::optional<FrameMap> m_map;
+    uint64_t m_mappedPosition = 0; // the position in the map's frames, while there is a map
 };

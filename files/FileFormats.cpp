@@ -1,0 +1,118 @@
+// What a file's Y4M header or name says about how to show it, and how much of that the viewer
+// takes: a header's size, rate and layout always; a name's when "Size from File Name" is on, its
+// size and rate unless the command line gave them. Nothing taken from a file is stored.
+#include "document/OstrandDoc.h"
+
+#include "window/MainFrameState.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool HasY4mExtension(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return tail == ".y4m";
+}
+
+std::string SizeText(int32_t w, int32_t h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+// Records with a FRAME line: the stream ends before the first record without one. Records are
+// looked at from the last: a stream cut or broken mid-file is found by halving.
+uint64_t FramedRecords(CFile& file, const Y4mHeader& h) {
+    const uint64_t length = file.GetLength();
+    const uint64_t record = uint64_t(h.RecordBytes());
+    if (length <= uint64_t(h.headerBytes) || record == 0) return 0;
+    const uint64_t records = (length - uint64_t(h.headerBytes)) / record;
+    std::vector<uint8_t> line(size_t(h.frameHeaderBytes));
+    const auto marked = [&](uint64_t k) {
+        const uint32_t n =
+            file.ReadAt(uint64_t(h.headerBytes) + k * record, line.data(), uint32_t(line.size()));
+        return n == line.size() && IsY4mFrameLine(line);
+    };
+    if (records == 0 || marked(records - 1)) return records;
+    uint64_t good = 0, bad = records - 1; // record `good` - 1 is marked, record `bad` is not
+    while (good < bad) {
+        const uint64_t mid = good + (bad - good) / 2;
+        if (marked(mid))
+            good = mid + 1;
+        else
+            bad = mid;
+    }
+    return good;
+}
+
+} // namespace
+
+bool COstrandDoc::DescribeFile(CFile& file, FileFormat& format, std::string* error) {
+    format = FileFormat{};
+    // Raw files are known by their names alone: opening one reads nothing but its frames.
+    if (HasY4mExtension(file.GetFileName())) {
+        std::vector<uint8_t> start(kY4mProbeBytes);
+        start.resize(file.ReadAt(0, start.data(), uint32_t(start.size())));
+        const auto header = ParseY4mHeader(start, error);
+        if (!header) return false;
+        format.y4m = true;
+        format.header = *header;
+        format.stream.start = uint64_t(header->headerBytes);
+        format.stream.frameHeaderBytes = uint32_t(header->frameHeaderBytes);
+        format.stream.frames = FramedRecords(file, *header);
+        return true;
+    }
+    if (m_sizeFromName) format.name = GuessFromFileName(file.GetFileName());
+    return true;
+}
+
+std::string COstrandDoc::TakePrimaryFormat(const FileFormat& format) {
+    CMainFrameState* state = GetFrameState();
+    const NameGuess& name = format.name;
+    const bool nameSize = name.size && !m_commandLineSize;
+    const bool nameRate = name.framesPerSecond > 0.0 && !m_commandLineRate;
+    std::string notice;
+    int32_t width = m_chosenWidth, height = m_chosenHeight;
+    PixelLayout layout = m_chosenLayout;
+    double rate = m_chosenRate;
+    if (format.y4m) {
+        width = format.header.width;
+        height = format.header.height;
+        layout = format.header.layout;
+        if (format.header.FramesPerSecond() > 0.0) rate = format.header.FramesPerSecond();
+    } else {
+        if (nameSize) {
+            width = name.size->width;
+            height = name.size->height;
+        }
+        if (nameRate) rate = name.framesPerSecond;
+        if (name.layout) layout = *name.layout;
+        notice = DescribeNameGuess(name, nameSize, nameRate, name.layout.has_value());
+    }
+    m_seq.m_nReqWidth = width;
+    m_seq.m_nReqHeight = height;
+    m_seq.SetLayout(layout);
+    m_seq.m_primaryStream = format.stream;
+    m_sizeFromFile = format.y4m || nameSize;
+    if (state) state->m_dFrameRate = rate;
+    return notice;
+}
+
+std::string COstrandDoc::TakeDualFormat(const CFile& file, const FileFormat& format) {
+    m_seq.m_dualStream = format.stream;
+    m_seq.m_dualLayout.reset();
+    std::optional<FrameSizeGuess> size;
+    if (format.y4m) {
+        m_seq.m_dualLayout = format.header.layout;
+        size = FrameSizeGuess{format.header.width, format.header.height};
+    } else {
+        if (format.name.layout) m_seq.m_dualLayout = format.name.layout;
+        size = format.name.size;
+    }
+    if (!size || (size->width == m_seq.m_nReqWidth && size->height == m_seq.m_nReqHeight))
+        return {};
+    return file.GetFileName() + " is " + SizeText(size->width, size->height) +
+           "; it is shown at the primary's " + SizeText(m_seq.m_nReqWidth, m_seq.m_nReqHeight);
+}
