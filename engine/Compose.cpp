@@ -1,5 +1,6 @@
 #include "engine/Compose.h"
 
+#include "engine/ComposeDeep.h"
 #include "engine/ComposePlane.h"
 #include "engine/ComposeSimd.h"
 #include "engine/VidSeq.h"
@@ -214,6 +215,24 @@ bool CVidSeq::GeometryIsSetUp() const {
            m_nFrameBytes == g.frameBytes && LayoutInForce() == m_primaryFrames.layout;
 }
 
+// Files deeper than 8 bits convert from their native samples in the standard choices.
+bool CVidSeq::ComposeDeepFrames(const ComposeInput& in, ColourChoice choice) const {
+    DeepComposeInput deep;
+    deep.primary = PrimarySamples();
+    if (in.dualFrame) deep.dual = DualSamples();
+    if (!ComposesDeep(deep.primary, choice) && !(deep.dual && ComposesDeep(deep.dual, choice)))
+        return false;
+    deep.colour = choice;
+    deep.showY = in.showY;
+    deep.showUV = in.showUV;
+    deep.delta = in.delta;
+    deep.shift = in.shift;
+    deep.bits = in.bits;
+    deep.rowPitch = in.rowPitch;
+    ComposeDeep(deep);
+    return true;
+}
+
 void CVidSeq::Compose() {
     // Compose runs only on a geometry set up for the current size; anything else draws nothing.
     // Every plane size and stride is checked, not only the pixel count: 2x8 after 8x2 would
@@ -244,5 +263,6 @@ void CVidSeq::Compose() {
         ComposePlane(in, plane);
         return;
     }
+    if (ComposeDeepFrames(in, choice)) return;
     ComposeFrameInBands(in);
 }

@@ -23,6 +23,7 @@
 #include <string>
 
 class COstrandView;
+struct ComposeInput;
 class CMainFrameState;
 
 // A frame size the engine cannot hold: too large to count in 32 bits or to allocate.
@@ -119,6 +120,7 @@ public:
     bool GeometryIsSetUp() const;
     // A right-hand picture is open and its buffer holds a whole frame of the current geometry.
     bool HasDualPicture() const;
+    bool ComposeDeepFrames(const ComposeInput& in, ColourChoice choice) const;
 
     // The display bitmap. Bottom-up rows of m_bih.biSizeImage / m_bih.biHeight bytes.
     std::unique_ptr<uint8_t[]> m_pDisplayBits;
