@@ -17,6 +17,10 @@ void COstrandDoc::ApplyFrameSize() {
     try {
         m_seq.ApplyGeometry();
     } catch (const CGeometryException& e) {
+        // Only the second picture was new when the size and layout asked for are those in force.
+        const bool sizeInForce = m_seq.m_nReqWidth == m_seq.m_nWidth &&
+                                 m_seq.m_nReqHeight == m_seq.m_nHeight &&
+                                 m_seq.LayoutInForce() == previous;
         // The engine leaves the geometry, the buffers and the picture as they were; the request
         // goes back to them too, so that check marks and the settings tell the truth.
         if (m_seq.m_nWidth > 0 && m_seq.m_nHeight > 0) {
@@ -26,11 +30,19 @@ void COstrandDoc::ApplyFrameSize() {
         }
         // A second picture that found no room: reads, playback and composition go on with the
         // one picture the display holds.
-        if (m_seq.m_bDual && m_seq.m_bih.biWidth < 2 * int64_t{m_seq.m_nWidth})
-            m_seq.m_bDual = FALSE;
-        AfxMessageBox(std::string(e.what()) + " The viewer keeps " +
-                          std::to_string(m_seq.m_nWidth) + "x" + std::to_string(m_seq.m_nHeight) +
-                          ".",
+        const std::string size =
+            std::to_string(m_seq.m_nWidth) + "x" + std::to_string(m_seq.m_nHeight);
+        const bool secondPictureRefused =
+            m_seq.m_bDual && m_seq.m_bih.biWidth < 2 * int64_t{m_seq.m_nWidth};
+        if (secondPictureRefused) m_seq.m_bDual = FALSE;
+        if (secondPictureRefused && sizeInForce) {
+            // What failed is the second picture, not the size, which stays in force.
+            AfxMessageBox("There is not enough memory for a second picture of " + size +
+                              ", so dual viewing was closed. The viewer shows the one picture.",
+                          MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        AfxMessageBox(std::string(e.what()) + " The viewer keeps " + size + ".",
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -3,6 +3,7 @@
 #include "colour/BuiltinTables.h"
 #include "formats/FrameUnpack.h"
 #include "formats/Y4mHeader.h"
+#include "platform/AddressSpace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,11 +11,14 @@
 
 namespace {
 
+[[noreturn]] void ThrowNoMemoryFor(const FrameGeometry& g) {
+    throw CGeometryException("There is not enough memory for the frame size " +
+                             std::to_string(g.width) + "x" + std::to_string(g.height) + ".");
+}
+
 std::unique_ptr<uint8_t[]> Allocate(int32_t bytes, const FrameGeometry& g) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
-    if (!buffer)
-        throw CGeometryException("There is not enough memory for the frame size " +
-                                 std::to_string(g.width) + "x" + std::to_string(g.height) + ".");
+    if (!buffer) ThrowNoMemoryFor(g);
     return buffer;
 }
 
@@ -76,10 +80,7 @@ CVidSeq::FileBuffers CVidSeq::AllocateFileBuffers(const PixelLayout& layout, con
     if (layout.depth > 8) {
         const int64_t samples = NativeSamples(file);
         frames.native.reset(new (std::nothrow) uint16_t[static_cast<size_t>(samples)]);
-        if (!frames.native)
-            throw CGeometryException("There is not enough memory for the frame size " +
-                                     std::to_string(g.width) + "x" + std::to_string(g.height) +
-                                     ".");
+        if (!frames.native) ThrowNoMemoryFor(g);
     }
     return frames;
 }
@@ -101,6 +102,10 @@ void CVidSeq::SetupDisplay() {
         dualFrames = AllocateFileBuffers(dualLayout, *g,
                                          *ComputeLayoutGeometry(dualLayout, g->width, g->height));
     }
+
+    // The new buffers, beside the old ones still held, must leave room below an address-space
+    // limit for the toolkit's own threads and painting; otherwise nothing is replaced.
+    if (!AddressSpaceLeft(kAddressSpaceMargin)) ThrowNoMemoryFor(*g);
 
     m_bih = BITMAPINFOHEADER{};
     m_bih.biSize = 40;

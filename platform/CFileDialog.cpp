@@ -42,6 +42,12 @@ void CFileDialog::SetFolderHandlerForTesting(FolderHandler handler) {
 
 CFileDialog::CFileDialog(BOOL) {}
 
+const std::string& CFileDialog::FilterText() {
+    static const std::string text = "Raw video files (*.yuv *.y4m *.i420 *.iyuv *.yv12 *.nv12 "
+                                    "*.nv21 *.yuyv *.uyvy *.p010);;All Files (*)";
+    return text;
+}
+
 std::string CFileDialog::StartFolder() {
     const CWinApp* app = AfxGetApp();
     if (!app || app->m_pszRegistryKey.empty()) return {};
@@ -59,7 +65,7 @@ int CFileDialog::DoModal() {
     } else {
         const QString path = QFileDialog::getOpenFileName(
             QApplication::activeWindow(), QStringLiteral("Open"), QFile::decodeName(folder.c_str()),
-            QStringLiteral("All Files (*)"));
+            QString::fromUtf8(FilterText().c_str()));
         if (!path.isEmpty()) chosen = QFile::encodeName(path).toStdString();
     }
     if (!chosen) return IDCANCEL;

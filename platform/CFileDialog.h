@@ -18,6 +18,9 @@ public:
     int DoModal();
     const std::string& GetPathName() const { return m_strPathName; }
 
+    // The choices of files the dialog offers: raw video files by their usual names, and all files.
+    static const std::string& FilterText();
+
     // The folder the dialog opens in: the remembered one while it still exists, else empty (the
     // current folder).
     static std::string StartFolder();

@@ -9,11 +9,13 @@
 #include "playback/FrameReadAhead.h"
 #include "window/MainFrameState.h"
 
+#include <limits>
 #include <memory>
 #include <mutex>
 
 namespace {
 
+constexpr int32_t kLargestFrameNumber = std::numeric_limits<int32_t>::max();
 constexpr int kPrimary = 0, kDual = 1; // indices of the two files
 
 // One playback from start to end. Tick arithmetic is unsigned: tick counts wrap every 2^32 ms and
@@ -103,9 +105,11 @@ void CPlaybackLoop::HandOverAndCompose() {
     MeasurePair();
 }
 
+// Frame numbers are 32-bit: the largest one is the end of the sequence, however much more the
+// files hold, so no number on display ever overflows.
 bool CPlaybackLoop::ReadNextFrame() {
     ReadFiles();
-    if (FramesWhole()) return true;
+    if (FramesWhole() && m_frame.m_nFrameNumber < kLargestFrameNumber) return true;
     if (m_seq.m_bLoop) return RestartAtFrameOne();
     StepBackToFrameOnDisplay();
     return false;

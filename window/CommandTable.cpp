@@ -81,6 +81,12 @@ constexpr CommandRow Row(const char* menu, const char* submenu, const char* text
                       prompt,           tooltip, handler, update};
 }
 
+// An item of View > Plane: one handler for the four, which tells them apart by their ids.
+constexpr CommandRow PlaneRow(const char* text, UINT nID, const char* prompt) {
+    return Row(kView, kPlane, text, nID, kNoKey, 0, prompt, nullptr,
+               DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>);
+}
+
 // An item of the Colour submenu, with the choice's own menu text.
 CommandRow ColourRow(ColourChoice choice, UINT nID, const char* prompt) {
     return Row(kView, kColour, InfoOf(choice).menuText, nID, kNoKey, 0, prompt, nullptr,
@@ -155,14 +161,10 @@ const CommandRow kCommandTable[] = {
     Row(kView, nullptr, "Fit", ID_VIEW_ZOOMFIT, kNoKey, 0,
         "The largest zoom step at which the whole picture fits the window", nullptr,
         View<&COstrandView::ZoomToFit>, nullptr),
-    Row(kView, kPlane, "&All", ID_VIEW_PLANE_ALL, kNoKey, 0, "Show the picture in its colours",
-        nullptr, DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
-    Row(kView, kPlane, "&Y", ID_VIEW_PLANE_Y, kNoKey, 0, "Show the Y plane alone, in grey", nullptr,
-        DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
-    Row(kView, kPlane, "&U", ID_VIEW_PLANE_U, kNoKey, 0, "Show the U plane alone, in grey", nullptr,
-        DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
-    Row(kView, kPlane, "&V", ID_VIEW_PLANE_V, kNoKey, 0, "Show the V plane alone, in grey", nullptr,
-        DocWithId<&COstrandDoc::OnViewPlane>, DocUpdate<&COstrandDoc::OnUpdateViewPlane>),
+    PlaneRow("&All", ID_VIEW_PLANE_ALL, "Show the picture in its colours"),
+    PlaneRow("&Y", ID_VIEW_PLANE_Y, "Show the Y plane alone, in grey"),
+    PlaneRow("&U", ID_VIEW_PLANE_U, "Show the U plane alone, in grey"),
+    PlaneRow("&V", ID_VIEW_PLANE_V, "Show the V plane alone, in grey"),
     ColourRow(ColourChoice::Builtin, ID_VIEW_COLOUR_BUILTIN,
               "Convert colours with the built-in tables, Y as stored"),
     ColourRow(ColourChoice::Bt601Limited, ID_VIEW_COLOUR_BT601,

@@ -121,6 +121,20 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
     // Ctrl+0 returns to 1:1.
     viewer.Key("ctrl+0");
     viewer.ExpectPicture(Picture(clip, 1), 1, "frame 1 at 1:1 again");
+
+    // The keys step around the centre; 2x is the Zoom's own step, its button pressed.
+    const auto zoomPressed = [](bool pressed) {
+        return [pressed](const ViewerState& now) {
+            const Widget* zoom = now.Button("&Zoom");
+            return zoom && zoom->checked == pressed;
+        };
+    };
+    viewer.Key("ctrl+plus");
+    viewer.WaitFor(zoomPressed(true), "2x after Ctrl++");
+    viewer.Key("ctrl+equal");
+    viewer.WaitFor(zoomPressed(false), "4x after Ctrl+=");
+    viewer.Key("ctrl+minus");
+    viewer.WaitFor(zoomPressed(true), "2x after Ctrl+-");
 }
 
 } // namespace

@@ -397,9 +397,10 @@ void Viewer::MovePointer(int globalX, int globalY) {
 }
 
 void Viewer::Wheel(int globalX, int globalY, int notches, const std::string& modifier) {
-    // X reports a wheel notch as a click of button 4 (away from the user) or 5 (towards).
-    std::vector<std::string> args{"mousemove", "--sync", std::to_string(globalX),
-                                  std::to_string(globalY)};
+    // X reports a wheel notch as a click of button 4 (away from the user) or 5 (towards). The
+    // move is not waited for: a pointer already there would keep --sync waiting, and the server
+    // handles the move before the clicks that follow it anyway.
+    std::vector<std::string> args{"mousemove", std::to_string(globalX), std::to_string(globalY)};
     if (!modifier.empty()) args.insert(args.end(), {"keydown", modifier});
     args.insert(args.end(), {"click", "--repeat", std::to_string(std::abs(notches)), "--delay",
                              "50", notches > 0 ? "4" : "5"});

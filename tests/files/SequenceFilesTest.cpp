@@ -302,8 +302,9 @@ TEST_F(SequenceFilesTest, DualOpenWhilePlayingStopsAndShowsFrameOneOfBoth) {
     EXPECT_EQ(Title(), "a.yuv  /  b.yuv");
 }
 
-// A dual open whose display finds no memory for two pictures: the size change reports it, and
-// the dual file goes with it, so the caption names only the picture shown. Run in a child whose
+// A dual open whose display finds no memory for two pictures: the size change reports that the
+// second picture found no room and dual viewing was closed, and the dual file goes with it, so
+// the caption names only the picture shown. Run in a child whose
 // address space ends 24 MiB above what one 2048x2048 picture needs; two need 36 MiB more.
 TEST_F(SequenceFilesTest, DualOpenWithoutRoomForTwoPicturesClosesTheDualFile) {
     if (kSanitized)
@@ -321,6 +322,10 @@ TEST_F(SequenceFilesTest, DualOpenWithoutRoomForTwoPicturesClosesTheDualFile) {
         if (Caption() != "a.yuv" || Title() != "a.yuv") return 5;
         if (m_messages.size() != 1 || m_messages[0].find("2048x2048") == std::string::npos)
             return 6;
+        // The message says what failed and what became of dual viewing.
+        if (m_messages[0].find("second picture") == std::string::npos ||
+            m_messages[0].find("dual viewing was closed") == std::string::npos)
+            return 7;
         return 0;
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");

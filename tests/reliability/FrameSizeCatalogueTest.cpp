@@ -58,6 +58,7 @@ protected:
     }
     int StartWithTooLittleMemory();
     int ChangeSizeWithTooLittleMemory();
+    int LeaveTooLittleRoom();
 };
 
 // Numbers past 32 bits: the command line reads them as the largest value (refused as too large),
@@ -112,14 +113,15 @@ TEST_F(FrameSizeCatalogueTest, ANegativeSizeOnTheCommandLineIsASwitch) {
     EXPECT_NE(m_messages[0].find("288 was not found"), std::string::npos) << m_messages[0];
 }
 
-// In a child process whose address space ends 256 MiB above what it uses: 8192x8192 in 4:4:4
-// needs 384 MiB of buffers. Exits 0 when the refusal was clean.
+// In a child process whose address space ends 512 MiB above what it uses: 8192x8192 in 4:4:4
+// needs 384 MiB of buffers, and the toolkit keeps 256 MiB of room. Exits 0 when the refusal was
+// clean.
 int FrameSizeCatalogueTest::StartWithTooLittleMemory() {
     Store("enable444", "1");
     // Qt paints large areas on its pool threads and waits for them; a thread that cannot be made
     // for want of address space would leave the paint waiting for ever. Small stacks leave room.
     QThreadPool::globalInstance()->setStackSize(256 * 1024);
-    const rlimit limit{AddressSpaceInUse() + (256u << 20), RLIM_INFINITY};
+    const rlimit limit{AddressSpaceInUse() + (512u << 20), RLIM_INFINITY};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
     if (!Start({"8192", "8192"})) return 3;
     ExpectSize({"8192", "8192", true, 352, 288, true});
@@ -129,7 +131,8 @@ int FrameSizeCatalogueTest::StartWithTooLittleMemory() {
 }
 
 // In a child process: a sequence at frame 2 of 32x32, then 8192x8192 in 4:4:4 asked for with
-// 256 MiB of address space left. Exits 0 when the request was refused with everything as it was.
+// 512 MiB of address space left (384 MiB of buffers and the toolkit's 256 MiB do not fit). Exits 0
+// when the request was refused with everything as it was.
 int FrameSizeCatalogueTest::ChangeSizeWithTooLittleMemory() {
     if (!Start({"32", "32"})) return 2;
     TempDir dir;
@@ -143,7 +146,7 @@ int FrameSizeCatalogueTest::ChangeSizeWithTooLittleMemory() {
     const std::vector<uint8_t> picture(bits, bits + seq.m_bih.biSizeImage);
 
     QThreadPool::globalInstance()->setStackSize(256 * 1024);
-    const rlimit limit{AddressSpaceInUse() + (256u << 20), RLIM_INFINITY};
+    const rlimit limit{AddressSpaceInUse() + (512u << 20), RLIM_INFINITY};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return 4;
     seq.m_nReqWidth = 8192; // as the custom size dialog's OK leaves it
     seq.m_nReqHeight = 8192;
@@ -166,6 +169,35 @@ int FrameSizeCatalogueTest::ChangeSizeWithTooLittleMemory() {
     EXPECT_EQ(Stored("width"), "32");
     Exit();
     return ::testing::Test::HasFailure() ? 5 : 0;
+}
+
+int FrameSizeCatalogueTest::LeaveTooLittleRoom() {
+    if (!Start({"32", "32"})) return 2;
+    CVidSeq& seq = Doc().m_seq;
+    const uint8_t* bits = seq.m_pDisplayBits.get();
+    QThreadPool::globalInstance()->setStackSize(256 * 1024);
+    const rlimit limit{AddressSpaceInUse() + (300u << 20), RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    seq.m_nReqWidth = 4096;
+    seq.m_nReqHeight = 4096;
+    Doc().ApplyFrameSize();
+    EXPECT_EQ(m_messages.size(), 1u);
+    if (!m_messages.empty())
+        EXPECT_NE(m_messages[0].find("not enough memory for the frame size 4096x4096"),
+                  std::string::npos)
+            << m_messages[0];
+    EXPECT_EQ(seq.m_nWidth, 32);
+    EXPECT_EQ(seq.m_nReqWidth, 32);
+    EXPECT_EQ(seq.m_pDisplayBits.get(), bits);
+    Exit();
+    return ::testing::Test::HasFailure() ? 5 : 0;
+}
+
+TEST_F(FrameSizeCatalogueTest, ASizeThatLeavesTheToolkitTooLittleRoomIsRefused) {
+    if (kSanitized)
+        GTEST_SKIP() << "sanitizers reserve more address space than the limit this test sets";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(LeaveTooLittleRoom()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FrameSizeCatalogueTest, MemoryTooSmallForASizeChangeKeepsTheSequenceAsItWas) {

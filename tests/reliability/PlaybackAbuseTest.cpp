@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -309,6 +310,55 @@ TEST_F(PlaybackAbuseTest, ACloseOrQuitDuringAnyStopWaitIsCarriedOutAfterIt) {
             EXPECT_TRUE(m_messages.empty()) << m_messages.front();
             m_messages.clear();
         }
+}
+
+// A 1x1 picture on a sparse file of more frames than a frame number can count: playback ends at
+// the largest number, or starts again at frame 1 with loop on; no number overflows or shows
+// negative, and the file stands just after the frame on display.
+TEST_F(PlaybackAbuseTest, PlaybackStopsOrLoopsAtTheLargestFrameNumber) {
+    constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
+    for (const BOOL loop : {FALSE, TRUE}) {
+        SCOPED_TRACE(loop ? "loop" : "no loop");
+        QFile::remove(SettingsFile());
+        ASSERT_TRUE(Start({"1", "1"}));
+        Frame().m_dFrameRate = 0.0;
+        const std::string path = m_dir.File("sparse.yuv");
+        {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::ftruncate(fd, off_t{kLargest + 100} * 3), 0); // room for any frame size
+            ::close(fd);
+        }
+        ASSERT_TRUE(App().OpenDocumentFile(path));
+        const int64_t frameBytes = Seq().m_nFrameBytes;
+        ASSERT_GT(frameBytes, 0);
+        Command(ID_SEQ_END);
+        ASSERT_EQ(Frame().m_nFrameNumber, kLargest);
+        for (int i = 0; i < 3; ++i)
+            Command(ID_SEQ_STEPBACK);
+        ASSERT_EQ(Frame().m_nFrameNumber, kLargest - 3);
+        Seq().m_bLoop = loop;
+
+        Command(ID_SEQ_PLAY);
+        bool negative = false;
+        ASSERT_TRUE(PumpUntil([&] {
+            negative |= Frame().m_nFrameNumber < 0;
+            return !Seq().m_bPlaying || (loop && Frame().m_nFrameNumber < 100);
+        }));
+        Command(ID_SEQ_STOP);
+        EXPECT_FALSE(negative);
+        const int64_t shown = Frame().m_nFrameNumber;
+        if (loop) {
+            EXPECT_GE(shown, 1);
+            EXPECT_LT(shown, 1000);
+        } else {
+            EXPECT_EQ(shown, kLargest);
+        }
+        EXPECT_EQ(Seq().m_pFile->GetPosition(), uint64_t(shown * frameBytes));
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        m_messages.clear();
+        Exit();
+    }
 }
 
 } // namespace

@@ -224,6 +224,34 @@ TEST_F(ComparingViewTest, KeysStepAroundTheCentreAndBackToActualPixels) {
     EXPECT_EQ(View().CurrentZoom(), kActualPixels);
 }
 
+TEST_F(ComparingViewTest, ScrollBarsAndDualScrollWorkAtEveryStep) {
+    StartWith(Clip("a.yuv", 0));
+    Doc().OpenDualFile(Clip("b.yuv", 3));
+    Frame().resize(400, 300);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        Frame().OnCommand(ID_VIEW_ZOOMIN);
+    ASSERT_EQ(View().CurrentZoom(), (ZoomScale{8, 1}));
+    ASSERT_TRUE(Doc().m_seq.m_bHScroll);
+    // Dual scroll: one position covers one picture's width, and both pictures move together.
+    EXPECT_EQ(View().GetScrollRange(SB_HORZ).maximum, 8 * kW);
+    ASSERT_GE(View().GetScrollLimit(SB_HORZ), 40);
+    View().OnHScroll(SB_THUMBPOSITION, 43); // a position is a screen pixel: 5 pixels and 3/8
+    EXPECT_EQ(View().m_nScrollX, 5);
+    const PaintBlocks blocks = ComputePaintBlocks(View().CurrentPaintInput());
+    ASSERT_EQ(blocks.count, 2);
+    EXPECT_EQ(blocks.block[0].xSrc, 5);
+    EXPECT_EQ(blocks.block[1].xSrc, kW + 5);
+    const QImage shot = Shot();
+    for (const PaintBlock& b : blocks.block)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(shot.pixel(b.xDst + 8 * i + 3, b.yDst + 2), BitmapPixel(b.xSrc + i, 0));
+    // Dual scroll off: one bar across both pictures side by side.
+    Frame().OnCommand(ID_VIEW_DUALSCROLL);
+    EXPECT_EQ(View().GetScrollRange(SB_HORZ).maximum, 2 * 8 * kW);
+    EXPECT_EQ(ComputePaintBlocks(View().CurrentPaintInput()).count, 1);
+}
+
 TEST_F(ComparingViewTest, FitShowsTheWholePictureAtTheLargestStep) {
     StartWith(Clip("a.yuv", 0));
     Frame().OnCommand(ID_VIEW_ZOOMFIT);
