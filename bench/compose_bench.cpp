@@ -3,12 +3,16 @@
 // conversion's name), so that their ratios come from one run.
 // Items are display pixels written per composition: W x H, or 2 x W x H side by side in delta.
 #include "engine/VidSeq.h"
+#include "formats/PixelLayout.h"
 #include "window/MainFrameState.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -64,7 +68,50 @@ void BM_Compose(benchmark::State& state, Mode mode, bool b444, Size size, Colour
     state.SetBytesProcessed(state.iterations() * int64_t(seq->m_bih.biSizeImage));
 }
 
+// A frame read from the page cache, unpacked where its layout needs it, and composed in colour:
+// the frame path of playback for one layout. The ratios to yuv420p show what unpacking adds.
+void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
+    CMainFrameState mainFrame;
+    auto seq = std::make_unique<CVidSeq>();
+    seq->m_pMainFrame = &mainFrame;
+    seq->m_nReqWidth = 1920;
+    seq->m_nReqHeight = 1080;
+    seq->SetLayout(*LayoutFromName(layoutName));
+    seq->m_colour = ColourChoice::Builtin; // the 8-bit composition every layout shares
+    seq->ApplyGeometry();
+    constexpr int kFrames = 4;
+    std::vector<uint8_t> bytes(size_t(seq->m_nFrameBytes) * kFrames);
+    FillFrame(bytes.data(), int32_t(bytes.size() / 2), 3);
+    FillFrame(bytes.data() + bytes.size() / 2, int32_t(bytes.size() / 2), 4);
+    char path[] = "/tmp/ostrand-bench-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+        state.SkipWithError("cannot write the clip");
+        return;
+    }
+    ::close(fd);
+    CFile file;
+    file.Open(path, CFile::kSequenceOpenFlags);
+    ::unlink(path);
+    seq->m_pFile = &file;
+    for (auto _ : state) {
+        if (seq->ReadFrame() < uint32_t(seq->m_nFrameBytes)) {
+            file.Seek(0, CFile::begin);
+            seq->ReadFrame();
+        }
+        seq->Compose();
+        benchmark::DoNotOptimize(seq->m_pDisplayBits.get());
+        benchmark::ClobberMemory();
+    }
+    seq->m_pFile = nullptr;
+    state.SetItemsProcessed(state.iterations() * 1920 * 1080);
+}
+
 void RegisterAll() {
+    for (const char* layout : {"yuv420p", "nv12", "yuyv422", "yuv420p10le"})
+        benchmark::RegisterBenchmark((std::string("ReadCompose/") + layout + "/1920x1080").c_str(),
+                                     BM_ReadCompose, layout)
+            ->Unit(benchmark::kMicrosecond);
     for (const ModeInfo& m : kModes)
         for (const bool b444 : {false, true})
             for (const Size& s : kSizes) {

@@ -34,7 +34,9 @@ FrameLayout FrameLayoutOf(const CVidSeq& seq) {
 }
 
 bool PairSearchable(const CVidSeq& seq) {
-    return seq.GeometryIsSetUp() && seq.DualLayoutInForce() == seq.GeometryLayout();
+    // Y4M streams put a FRAME line before every frame: the search reads raw frames only.
+    return seq.GeometryIsSetUp() && seq.DualLayoutInForce() == seq.GeometryLayout() &&
+           seq.m_primaryStream.Raw() && seq.m_dualStream.Raw();
 }
 
 std::optional<PairMeasures> MeasurePairOnDisplay(const CVidSeq& seq) {

@@ -12,7 +12,7 @@ class CVidSeq;
 
 // Where the samples of a frame of the primary file lie, as the difference search reads them.
 FrameLayout FrameLayoutOf(const CVidSeq& seq);
-// Both files have that layout: the search can compare their bytes.
+// Both files are raw (no Y4M stream) and of that layout: the search can compare their bytes.
 bool PairSearchable(const CVidSeq& seq);
 
 // The measures of the right-hand frame against the left-hand one, at the files' own depth: the

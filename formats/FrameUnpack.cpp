@@ -26,8 +26,11 @@ SampleRule RuleOf(const PixelLayout& layout) {
 // One row of one plane: n stored samples kStep samples apart, each shown kRepeat times (the last
 // one fewer when `shown` is odd), and kept as a native value when `native` is set.
 template <int kBytes, bool kBigEndian, int kStep, int kRepeat>
-void ConvertRow(const uint8_t* src, int32_t n, const SampleRule& rule, uint8_t* out, int32_t shown,
-                uint16_t* native) {
+void ConvertRow(const uint8_t* __restrict src, int32_t n, const SampleRule& rule,
+                uint8_t* __restrict out, int32_t shown, uint16_t* __restrict native) {
+    // Local copies: the compiler need not reload them after every store.
+    const int32_t down = rule.down, toByteShift = rule.toByte;
+    const uint32_t max = rule.max, rounding = rule.rounding;
     const auto value = [&](int32_t i) -> uint32_t {
         const uint8_t* s = src + ptrdiff_t(i) * kStep * kBytes;
         if constexpr (kBytes == 1) {
@@ -35,15 +38,14 @@ void ConvertRow(const uint8_t* src, int32_t n, const SampleRule& rule, uint8_t* 
         } else {
             const uint32_t word =
                 kBigEndian ? (uint32_t(s[0]) << 8 | s[1]) : (uint32_t(s[1]) << 8 | s[0]);
-            return std::min(word >> rule.down, rule.max);
+            return std::min(word >> down, max);
         }
     };
     const auto toByte = [&](uint32_t v) -> uint8_t {
         if constexpr (kBytes == 1)
             return static_cast<uint8_t>(v);
         else
-            return static_cast<uint8_t>(
-                std::min<uint32_t>(255, (v + rule.rounding) >> rule.toByte));
+            return static_cast<uint8_t>(std::min<uint32_t>(255, (v + rounding) >> toByteShift));
     };
     const int32_t whole = shown / kRepeat; // samples shown kRepeat times
     const auto run = [&](auto keepNative) {

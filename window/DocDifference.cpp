@@ -21,9 +21,7 @@ void FindDifferenceFrom(COstrandDoc& doc, SearchDirection direction) {
         !seq.GeometryIsSetUp() || !seq.HasDualPicture() || !doc.GetFrameState())
         return;
     if (!PairSearchable(seq)) {
-        AfxMessageBox("The two files have different layouts: the search compares files of one "
-                      "layout.",
-                      MB_OK);
+        AfxMessageBox("The search compares two raw files of one layout; these two are not.", MB_OK);
         return;
     }
     auto* frame = dynamic_cast<CMainFrame*>(doc.GetFrame());

@@ -3,6 +3,7 @@
 #include "app/OstrandApp.h"
 #include "document/OstrandDoc.h"
 #include "files/SequenceLength.h"
+#include "files/UrlPath.h"
 #include "platform/AfxIds.h"
 #include "platform/CActionCmdUI.h"
 #include "platform/CNumbers.h"
@@ -72,8 +73,13 @@ int BarHeight(const QWidget& bar) {
 std::vector<std::string> LocalFiles(const QMimeData* mime) {
     std::vector<std::string> files;
     if (!mime || !mime->hasUrls()) return files;
+    // The list as it came: Qt's URLs hold text, and a name that is not valid UTF-8 would be lost.
+    const QByteArray uriList = mime->data(QStringLiteral("text/uri-list"));
+    if (!uriList.isEmpty()) return LocalFilesOfUriList(uriList.toStdString());
     for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        // The name's own bytes, also where they are not valid UTF-8 and no text could hold them.
+        if (url.isLocalFile())
+            files.push_back(DecodeUrlPath(url.path(QUrl::FullyEncoded).toStdString()));
     return files;
 }
 

@@ -65,7 +65,7 @@ bool PsnrPlotWindow::Computing() const {
 
 bool PsnrPlotWindow::CurrentPair(Pair* pair, FrameLayout* layout) const {
     const CVidSeq& seq = m_doc.m_seq;
-    if (!seq.m_bDual || !seq.m_pFile || !seq.m_pDualFile || !seq.GeometryIsSetUp()) return false;
+    if (!seq.m_bDual || !seq.m_pFile || !seq.m_pDualFile || !PairSearchable(seq)) return false;
     *pair = {seq.m_pFile->GetFilePath(), seq.m_pDualFile->GetFilePath(),
              static_cast<uint64_t>(seq.m_nFrameBytes)};
     *layout = FrameLayoutOf(seq);
@@ -81,7 +81,7 @@ void PsnrPlotWindow::Start() {
         m_total = 0;
         m_points.clear();
         m_measured.store(0);
-        m_error = "No pair of sequences is shown.";
+        m_error = "The plot measures a pair of raw files of one layout; none is shown.";
         Tick();
         return;
     }

@@ -149,7 +149,9 @@ TEST_F(ColourTest, BothPicturesDeltaAndLuminanceOnlyInEveryChoice) {
                 Doc().m_seq.m_bShowY = y;
                 Doc().m_seq.m_bShowUV = uv;
                 Doc().m_seq.Compose();
-                if (y || uv) EXPECT_EQ(Pixel(kWidth), (std::array<int, 3>{128, 128, 128}));
+                if (y || uv) {
+                    EXPECT_EQ(Pixel(kWidth), (std::array<int, 3>{128, 128, 128}));
+                }
             }
         Doc().m_seq.m_bShowY = TRUE;
         Doc().m_seq.m_bShowUV = TRUE;

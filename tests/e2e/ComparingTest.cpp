@@ -137,4 +137,49 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
     viewer.WaitFor(zoomPressed(true), "2x after Ctrl+-");
 }
 
+// N and Shift+N in the real window: both clips move to the differing frame, a red box marks the
+// differing sample in both pictures, and the message pane says when there is nothing further.
+TEST_F(Comparing, NextDifferenceMovesToTheDifferingFrameAndMarksTheSample) {
+    const auto left = WriteClip("a.yuv", 4, 0);
+    std::vector<uint8_t> right = left;
+    const size_t frame3 = size_t(2) * (kLuma + 2 * kChroma);
+    right[frame3 + 21 * kClipWidth + 37] ^= 0x40; // Y sample (37, 21) of frame 3
+    m_dir.Write("b.yuv", right);
+    Viewer viewer(m_server, m_dir, {"176", "144", "25", "a.yuv", "b.yuv"});
+    const ViewerState s = viewer.WaitFor(
+        [](const ViewerState& s) { return s.title == "a.yuv  /  b.yuv"; }, "both clips");
+    viewer.Key("n");
+    const ViewerState found =
+        viewer.WaitFor([](const ViewerState& now) { return FrameIs(now, "0003"); }, "frame 3");
+    const Image screen = viewer.Screenshot();
+    for (const bool onRight : {false, true}) {
+        // The box's red line runs two pixels outside the sample's pixel.
+        const int x = found.view.x + 5 + 37 + (onRight ? kClipWidth : 0), y = found.view.y + 5 + 21;
+        EXPECT_EQ(screen.At(x - 2, y - 2), 0xFF0000u) << (onRight ? "right" : "left");
+        EXPECT_EQ(screen.At(x - 3, y), 0xFFFFFFu) << (onRight ? "right" : "left");
+    }
+    viewer.Key("n");
+    viewer.WaitFor(
+        [](const ViewerState& now) { return now.Pane(4) == "No difference after frame 3."; },
+        "no difference after frame 3");
+    viewer.Key("shift+n");
+    viewer.WaitFor(
+        [](const ViewerState& now) { return now.Pane(4) == "No difference before frame 3."; },
+        "no difference before frame 3");
+    EXPECT_TRUE(FrameIs(viewer.State(), "0003"));
+    (void)s;
+}
+
+// The PSNR plot from the View menu, in a window of its own beside the viewer.
+TEST_F(Comparing, ThePsnrPlotOpensFromTheViewMenu) {
+    const auto left = WriteClip("a.yuv", 3, 0);
+    const auto right = WriteClip("b.yuv", 3, 3);
+    Viewer viewer(m_server, m_dir, {"176", "144", "25", "a.yuv", "b.yuv"});
+    viewer.WaitFor([](const ViewerState& s) { return s.title == "a.yuv  /  b.yuv"; }, "both clips");
+    viewer.ClickMenu("&View", "PSNR Plot");
+    // The viewer goes on answering: its frame pane still reads frame 1 and a step moves it.
+    viewer.Key("Right");
+    viewer.WaitFor([](const ViewerState& now) { return FrameIs(now, "0002"); }, "frame 2");
+}
+
 } // namespace

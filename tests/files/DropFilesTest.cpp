@@ -1,6 +1,7 @@
 // Files dropped onto the main window, delivered as Qt delivers a drop from a file manager.
 #include "SequenceFixture.h"
 
+#include "files/UrlPath.h"
 #include "platform/CRecentFileList.h"
 #include "window/ScrollArithmetic.h"
 
@@ -11,6 +12,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,45 @@ TEST_F(DropFilesTest, OnlyLocalFilesAreTaken) {
     Drop({remote, QUrl::fromLocalFile(QString::fromStdString(d))}, 50);
     EXPECT_EQ(PrimaryPath(), d);
     EXPECT_TRUE(m_messages.empty());
+}
+
+// A name that is not valid UTF-8 (Latin-1 "caf\xe9.yuv") arrives percent-encoded in the dropped
+// URL and opens as the file of exactly those bytes.
+TEST_F(DropFilesTest, ANameThatIsNotUtf8OpensWhenDropped) {
+    StartWide(false);
+    const std::string latin1 = File("caf\xe9 50%.yuv");
+    QByteArray encoded; // by byte: Qt's encoding goes through text, which cannot hold 0xe9 alone
+    for (const char c : latin1) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '-')
+            encoded += c;
+        else
+            encoded +=
+                "%" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+    }
+    // As a file manager offers it: the list's own bytes.
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData("text/uri-list", "# dropped\r\nfile://" + encoded + "\r\n");
+    const QPointF at(50, MenuHeight() + 1);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &enter);
+    QDropEvent event(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &event);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PrimaryPath(), latin1);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+// Percent-escapes become bytes, whatever they encode; anything else is kept.
+TEST(UrlPath, EscapesBecomeTheNamesBytes) {
+    EXPECT_EQ(DecodeUrlPath("/v/caf%E9.yuv"), "/v/caf\xe9.yuv");
+    EXPECT_EQ(DecodeUrlPath("/v/caf%C3%A9%20a.yuv"), "/v/caf\xc3\xa9 a.yuv");
+    EXPECT_EQ(DecodeUrlPath("/v/100%"), "/v/100%");
+    EXPECT_EQ(DecodeUrlPath("/v/%4"), "/v/%4");
+    EXPECT_EQ(DecodeUrlPath("/v/%zz%00"), std::string("/v/%zz\0", 7));
+    EXPECT_EQ(DecodeUrlPath(""), "");
+    EXPECT_EQ(LocalFilesOfUriList("#c\r\nfile:///a%E9\r\nhttps://x/b\r\nfile://localhost/c\n"
+                                  "file://elsewhere/d\r\nfile:/e\r\n"),
+              (std::vector<std::string>{"/a\xe9", "/c", "/e"}));
 }
 
 } // namespace

@@ -182,10 +182,11 @@ int FrameSizeCatalogueTest::LeaveTooLittleRoom() {
     seq.m_nReqHeight = 4096;
     Doc().ApplyFrameSize();
     EXPECT_EQ(m_messages.size(), 1u);
-    if (!m_messages.empty())
+    if (!m_messages.empty()) {
         EXPECT_NE(m_messages[0].find("not enough memory for the frame size 4096x4096"),
                   std::string::npos)
             << m_messages[0];
+    }
     EXPECT_EQ(seq.m_nWidth, 32);
     EXPECT_EQ(seq.m_nReqWidth, 32);
     EXPECT_EQ(seq.m_pDisplayBits.get(), bits);

@@ -7,6 +7,7 @@
 #include "engine/PairOnDisplay.h"
 #include "platform/CStatusBar.h"
 #include "resources/Resource.h"
+#include "window/DifferenceSearchRun.h"
 #include "window/MainFrameState.h"
 #include "window/PsnrPlotWindow.h"
 
@@ -187,6 +188,12 @@ TEST_F(MeasuringPairTest, ASearchCancelledAtOnceMovesNothing) {
     // The next search runs as usual.
     Doc().OnSeqNextDiff();
     EXPECT_EQ(FrameNumber(), 4);
+}
+
+TEST(DifferenceSearchTexts, AsTheMessagePaneShowsThem) {
+    EXPECT_EQ(SearchProgressText(1250, 8000), "Searching: frame 1250 of 8000");
+    EXPECT_EQ(NoDifferenceText(SearchDirection::Next, 120), "No difference after frame 120.");
+    EXPECT_EQ(NoDifferenceText(SearchDirection::Previous, 120), "No difference before frame 120.");
 }
 
 TEST_F(MeasuringPairTest, TheSearchNeedsAPair) {
