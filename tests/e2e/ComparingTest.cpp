@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -96,7 +97,6 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
     // the square under the pointer, then check the whole client area against the engine's picture.
     const Image expected = Picture(clip, 1);
     const int zoom = 4;
-    const Image screen = viewer.Screenshot();
     const int px = gx - zoomed.window.x, py = gy - zoomed.window.y; // pointer, window coordinates
     // The square of sample (0, 70) contains the pointer; the picture's offset makes its
     // corner lie on the grid that starts at the margin.
@@ -107,15 +107,29 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
     const int right = zoomed.viewClient.x + zoomed.viewClient.width;
     const int bottom = zoomed.viewClient.y + zoomed.viewClient.height;
     int checked = 0;
-    for (int y = y0; y < bottom; ++y) {
-        for (int x = x0; x < right; ++x) {
-            const int sx = ox + (x - x0) / zoom, sy = oy + (y - y0) / zoom;
-            if (sx >= kClipWidth || sy >= kClipHeight) continue;
-            ASSERT_EQ(screen.At(x, y), expected.At(sx, sy))
-                << "screen " << x << ", " << y << " sample " << sx << ", " << sy;
-            ++checked;
+    // The pane may name the sample before the window has drawn the new picture: the screen is
+    // read again until it shows it, or the wait runs out.
+    const auto firstDifference = [&](const Image& screen) -> std::string {
+        checked = 0;
+        for (int y = y0; y < bottom; ++y) {
+            for (int x = x0; x < right; ++x) {
+                const int sx = ox + (x - x0) / zoom, sy = oy + (y - y0) / zoom;
+                if (sx >= kClipWidth || sy >= kClipHeight) continue;
+                if (screen.At(x, y) != expected.At(sx, sy))
+                    return "screen " + std::to_string(x) + ", " + std::to_string(y) + " sample " +
+                           std::to_string(sx) + ", " + std::to_string(sy);
+                ++checked;
+            }
         }
+        return "";
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    std::string difference = firstDifference(viewer.Screenshot());
+    while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+        difference = firstDifference(viewer.Screenshot());
     }
+    ASSERT_EQ(difference, "");
     EXPECT_GT(checked, 100 * 100);
 
     // Ctrl+0 returns to 1:1.

@@ -85,8 +85,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     g_qtApp = new QApplication(*argc, *argv);
     // In memory where the system offers it: every settings write waits for the disk otherwise.
     const QString memory = QStringLiteral("/dev/shm");
-    g_root = QDir(memory).exists() ? new QTemporaryDir(memory + "/ostrand-fuzz-XXXXXX")
-                                   : new QTemporaryDir;
+    // Held until the run ends (libFuzzer leaves through exit()), then removed with its contents.
+    static std::unique_ptr<QTemporaryDir> root =
+        QDir(memory).exists() ? std::make_unique<QTemporaryDir>(memory + "/ostrand-fuzz-XXXXXX")
+                              : std::make_unique<QTemporaryDir>();
+    g_root = root.get();
     SetMessageBoxHandler([](const std::string& text, unsigned) {
         g_messages.push_back(text);
         return IDOK;
