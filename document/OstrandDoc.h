@@ -159,11 +159,13 @@ private:
         NameGuess name;
         CVidSeq::StreamFraming stream;
     };
-    // Reads the stream header of a Y4M file (named .y4m) or looks at a raw file's name. False, with `error` naming the field, when the header cannot be understood.
+    // Reads the stream header of a Y4M file (named .y4m) or looks at a raw file's name. False, with
+    // `error` naming the field, when the header cannot be understood.
     bool DescribeFile(CFile& file, FileFormat& format, std::string* error);
     // The size, rate and layout of a new primary file: its header, then a size and rate given on
     // the command line, then its name, then the user's own. Returns what the message pane says.
     std::string TakePrimaryFormat(const FileFormat& format);
+    void TakeFileColour(const FileFormat& format, int32_t width, int32_t height);
     // The dual file's own layout and framing; the primary's size wins. Returns the message.
     std::string TakeDualFormat(const CFile& file, const FileFormat& format);
 

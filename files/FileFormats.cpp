@@ -94,6 +94,7 @@ std::string COstrandDoc::TakePrimaryFormat(const FileFormat& format) {
     m_seq.m_nReqWidth = width;
     m_seq.m_nReqHeight = height;
     m_seq.SetLayout(layout);
+    TakeFileColour(format, width, height);
     m_seq.m_primaryStream = format.stream;
     m_sizeFromFile = format.y4m || nameSize;
     if (state) state->m_dFrameRate = rate;
@@ -115,4 +116,24 @@ std::string COstrandDoc::TakeDualFormat(const CFile& file, const FileFormat& for
         return {};
     return file.GetFileName() + " is " + SizeText(size->width, size->height) +
            "; it is shown at the primary's " + SizeText(m_seq.m_nReqWidth, m_seq.m_nReqHeight);
+}
+
+// A Y4M header's XCOLORRANGE chooses the range for that file while the user has chosen no
+// conversion: BT.709 for HD sizes and above, BT.601 below, as players guess the matrix of a file
+// that does not name it. Any other file goes back to the built-in tables.
+void COstrandDoc::TakeFileColour(const FileFormat& format, int32_t width, int32_t height) {
+    if (m_bColourChosen) return;
+    std::optional<bool> fullRange;
+    if (format.y4m)
+        if (const auto range = format.header.Extension("XCOLORRANGE")) {
+            if (*range == "FULL") fullRange = true;
+            if (*range == "LIMITED") fullRange = false;
+        }
+    if (!fullRange) {
+        m_seq.m_colour = ColourChoice::Builtin;
+        return;
+    }
+    const bool hd = width >= 1280 || height > 576;
+    m_seq.m_colour =
+        WithRange(hd ? ColourChoice::Bt709Limited : ColourChoice::Bt601Limited, *fullRange);
 }

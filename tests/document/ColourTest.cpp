@@ -165,4 +165,35 @@ TEST_F(ColourTest, BothPicturesDeltaAndLuminanceOnlyInEveryChoice) {
     EXPECT_EQ(Pixel(0), (std::array<int, 3>{180, 180, 180}));
 }
 
+// A Y4M header's XCOLORRANGE chooses the range for its file while the user has chosen nothing; a
+// choice of the user's stays.
+TEST_F(ColourTest, TheY4mColourRangeAppliesWhileTheUserHasChosenNone) {
+    ASSERT_TRUE(Start({"16", "8"}));
+    auto y4m = [&](const std::string& name, const std::string& tags, int w, int h) {
+        std::string text = "YUV4MPEG2 W" + std::to_string(w) + " H" + std::to_string(h) +
+                           " F25:1 C420jpeg" + tags + "\nFRAME\n";
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        bytes.resize(bytes.size() + size_t(w) * h * 3 / 2, 128);
+        return m_dir.Write(name, bytes);
+    };
+    struct Case {
+        std::string tags;
+        int w, h;
+        UINT checked;
+    };
+    for (const Case& c : {Case{" XCOLORRANGE=LIMITED", 16, 8, ID_VIEW_COLOUR_BT601},
+                          Case{" XCOLORRANGE=FULL", 16, 8, ID_VIEW_COLOUR_BT601FULL},
+                          Case{" XCOLORRANGE=LIMITED", 1280, 720, ID_VIEW_COLOUR_BT709},
+                          Case{"", 16, 8, ID_VIEW_COLOUR_BUILTIN},
+                          Case{" XCOLORRANGE=FULL", 1920, 1080, ID_VIEW_COLOUR_BT709FULL}}) {
+        SCOPED_TRACE(c.tags + " " + std::to_string(c.w));
+        ASSERT_TRUE(Doc().OnOpenDocument(y4m("clip.y4m", c.tags, c.w, c.h)));
+        EXPECT_EQ(CheckedItem(), c.checked);
+        EXPECT_FALSE(IsStored("colour"));
+    }
+    Action(ID_VIEW_COLOUR_BT2020)->trigger();
+    ASSERT_TRUE(Doc().OnOpenDocument(y4m("full.y4m", " XCOLORRANGE=FULL", 16, 8)));
+    EXPECT_EQ(CheckedItem(), ID_VIEW_COLOUR_BT2020);
+}
+
 } // namespace

@@ -37,6 +37,9 @@ protected:
 // Y4M writer drops the last byte of every chroma row of a deep layout at odd widths.
 TEST_F(FileFormatsTest, Y4mFilesOpenWithTheirHeadersSizeRateAndLayout) {
     ASSERT_TRUE(Start({"16", "8"}));
+    // FFmpeg's headers say XCOLORRANGE=LIMITED; a conversion the user has chosen keeps the
+    // picture that of the same frames raw.
+    Doc().ChooseColour(ColourChoice::Builtin);
     const char* layouts[] = {"yuv420p",     "yuv422p",     "yuv444p",     "gray",
                              "yuv420p10le", "yuv422p10le", "yuv444p10le", "yuv420p12le",
                              "yuv420p16le", "gray10le"};
