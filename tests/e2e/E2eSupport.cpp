@@ -371,6 +371,9 @@ void Viewer::Key(const std::string& keys) {
 }
 
 void Viewer::Type(const std::string& text) {
+    // A dialog the state report shows may not have the keyboard yet: give it the focus first, as
+    // Key does, so that no character reaches the window behind it and is lost.
+    Focus();
     EXPECT_EQ(Xdotool({"type", "--delay", "20", text}), 0) << "xdotool type " << text;
 }
 

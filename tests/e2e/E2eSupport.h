@@ -119,7 +119,8 @@ public:
     // Keys in xdotool's names ("space", "period", "Right", "ctrl+o"), typed into the window, or
     // into its dialog while one is open.
     void Key(const std::string& keys);
-    // Text typed as characters, into whatever has the keyboard focus (a dialog's field).
+    // Text typed as characters into the window, or into its dialog while one is open (the field
+    // that has the dialog's focus).
     void Type(const std::string& text);
     void Click(int globalX, int globalY);
     // Presses the left button at one point, moves to the other in small steps, and releases it.

@@ -1,6 +1,8 @@
 // Opening a clip and moving through it with the keys, as a user does.
 #include "tests/e2e/ViewerFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 TEST_F(ViewerWindow, StepsForwardAndBackWithTheArrowKeys) {
@@ -73,7 +75,15 @@ TEST_F(ViewerWindow, OpensTheFileChosenWithCtrlO) {
     viewer.Key("ctrl+o");
     viewer.WaitFor([](const ViewerState& s) { return s.modal && s.modalTitle == "Open"; },
                    "the file-open dialog");
-    viewer.Type(m_dir.File("chosen.yuv"));
+    const std::string path = m_dir.File("chosen.yuv");
+    viewer.Type(path);
+    // Return only once the whole name stands in the dialog's field.
+    viewer.WaitFor(
+        [&](const ViewerState& s) {
+            return s.modal && std::any_of(s.fields.begin(), s.fields.end(),
+                                          [&](const Widget& f) { return f.text == path; });
+        },
+        "the typed name in the file-open dialog");
     viewer.Key("Return");
     viewer.WaitFor([](const ViewerState& s) { return !s.modal && s.title == "chosen.yuv"; },
                    "the chosen clip in the caption");
