@@ -62,14 +62,14 @@ void CFile::ThrowLastError() const {
     CFileException::ThrowOsError(errno, m_path);
 }
 
-uint32_t CFile::Read(void* buffer, uint32_t count) {
-    if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
-    if (CFileReadHook* hook = g_readHook.load(std::memory_order_acquire))
-        hook->BeforeRead(*this, GetPosition(), count);
+// Calls readSome(out, count, done) until count bytes are in or the file ends; an interrupted call
+// is repeated, any other error thrown.
+template <typename ReadSome>
+uint32_t CFile::ReadWhole(void* buffer, uint32_t count, ReadSome readSome) const {
     auto* out = static_cast<char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(m_fd, out + done, count - done);
+        const ssize_t n = readSome(out + done, count - done, done);
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowLastError();
@@ -80,23 +80,22 @@ uint32_t CFile::Read(void* buffer, uint32_t count) {
     return done;
 }
 
+uint32_t CFile::Read(void* buffer, uint32_t count) {
+    if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
+    if (CFileReadHook* hook = g_readHook.load(std::memory_order_acquire))
+        hook->BeforeRead(*this, GetPosition(), count);
+    return ReadWhole(buffer, count, [this](char* out, uint32_t want, uint32_t) {
+        return ::read(m_fd, out, want);
+    });
+}
+
 uint32_t CFile::ReadAt(uint64_t offset, void* buffer, uint32_t count) const {
     if (m_fd < 0) throw CFileException(CFileException::invalidFile, EBADF, m_path);
     if (CFileReadHook* hook = g_readHook.load(std::memory_order_acquire))
         hook->BeforeRead(*this, offset, count);
-    auto* out = static_cast<char*>(buffer);
-    uint32_t done = 0;
-    while (done < count) {
-        const ssize_t n =
-            ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowLastError();
-        }
-        if (n == 0) break;
-        done += static_cast<uint32_t>(n);
-    }
-    return done;
+    return ReadWhole(buffer, count, [this, offset](char* out, uint32_t want, uint32_t done) {
+        return ::pread(m_fd, out, want, static_cast<off_t>(offset + done));
+    });
 }
 
 void CFile::AdviseWillNeed(uint64_t offset, uint64_t length) const {

@@ -87,6 +87,8 @@ public:
 
 private:
     [[noreturn]] void ThrowLastError() const;
+    template <typename ReadSome>
+    uint32_t ReadWhole(void* buffer, uint32_t count, ReadSome readSome) const;
 
     uint64_t FileLength() const;
 
