@@ -4,11 +4,8 @@
 
 #include <array>
 #include <cstdlib>
-#include <thread>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kBarsWidth = 1280, kBarsHeight = 720;
 
@@ -39,10 +36,8 @@ protected:
     }
 
     // The bars' centres on screen, in the top part of the picture, all within 1 of the published
-    // values; the last screenshot's colours otherwise.
-    static std::string BarsDifference(Viewer& viewer) {
-        const ViewerState s = viewer.State();
-        const Image screen = viewer.Screenshot();
+    // values; otherwise the colours shown.
+    static std::string BarsDifference(const ViewerState& s, const Image& screen) {
         std::string difference;
         for (size_t i = 0; i < kBars.size(); ++i) {
             const int x = s.view.x + 5 + 160 + 138 * int(i) + 69, y = s.view.y + 5 + 100;
@@ -58,29 +53,28 @@ protected:
         return difference;
     }
 
-    static void ExpectBars(Viewer& viewer, const std::string& what) {
-        const auto end = std::chrono::steady_clock::now() + kWaitLimit;
-        std::string difference;
-        while (!(difference = BarsDifference(viewer)).empty() &&
-               std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
-        EXPECT_EQ(difference, "") << what;
+    // The white bar as Built-in shows it: Y 180 taken as stored.
+    static std::string BuiltinWhiteDifference(const ViewerState& s, const Image& screen) {
+        const int x = s.view.x + 5 + 160 + 69, y = s.view.y + 5 + 100;
+        if (x >= screen.width || y >= screen.height) return "the bars lie outside the window";
+        const uint32_t shown = screen.At(x, y);
+        if (shown == 0xB4B4B4u) return "";
+        char text[80];
+        std::snprintf(text, sizeof text, "the white bar shows %06X, not B4B4B4", shown);
+        return text;
     }
 };
 
 TEST_F(ColourBars, ShowAtTheirPublishedValuesInBt709Limited) {
     Viewer viewer(m_server, m_dir, {"--colour=bt709", "1280", "720", "25", "bars.yuv"});
     viewer.WaitFor([](const ViewerState& s) { return s.title == "bars.yuv"; }, "the bars");
-    ExpectBars(viewer, "BT.709 limited from the command line");
+    EXPECT_EQ(viewer.WaitForScreen(BarsDifference), "") << "BT.709 limited from the command line";
 }
 
 TEST_F(ColourBars, TheColourSubmenuChoosesTheConversion) {
     Viewer viewer(m_server, m_dir, {"1280", "720", "25", "bars.yuv"});
     viewer.WaitFor([](const ViewerState& s) { return s.title == "bars.yuv"; }, "the bars");
-    // Built-in takes Y as stored: the white bar is Y 180 itself.
-    const ViewerState s = viewer.State();
-    const Image screen = viewer.Screenshot();
-    EXPECT_EQ(screen.At(s.view.x + 5 + 160 + 69, s.view.y + 5 + 100), 0xB4B4B4u);
+    EXPECT_EQ(viewer.WaitForScreen(BuiltinWhiteDifference), "") << "Built-in, the default";
 
     viewer.ClickMenu("&View", "Colour");
     const ViewerState open =
@@ -88,7 +82,7 @@ TEST_F(ColourBars, TheColourSubmenuChoosesTheConversion) {
                        "the Colour submenu");
     if (const Widget* item = open.Item("BT.709 limited"))
         viewer.Click(item->rect.CentreX(), item->rect.CentreY());
-    ExpectBars(viewer, "BT.709 limited from the menu");
+    EXPECT_EQ(viewer.WaitForScreen(BarsDifference), "") << "BT.709 limited from the menu";
 }
 
 } // namespace

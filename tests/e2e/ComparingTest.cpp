@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -123,13 +122,9 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
         }
         return "";
     };
-    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-    std::string difference = firstDifference(viewer.Screenshot());
-    while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-        difference = firstDifference(viewer.Screenshot());
-    }
-    ASSERT_EQ(difference, "");
+    ASSERT_EQ(viewer.WaitForScreen(
+                  [&](const ViewerState&, const Image& screen) { return firstDifference(screen); }),
+              "");
     EXPECT_GT(checked, 100 * 100);
 
     // Ctrl+0 returns to 1:1.
@@ -165,13 +160,18 @@ TEST_F(Comparing, NextDifferenceMovesToTheDifferingFrameAndMarksTheSample) {
     viewer.Key("n");
     const ViewerState found =
         viewer.WaitFor([](const ViewerState& now) { return FrameIs(now, "0003"); }, "frame 3");
-    const Image screen = viewer.Screenshot();
-    for (const bool onRight : {false, true}) {
-        // The box's red line runs two pixels outside the sample's pixel.
-        const int x = found.view.x + 5 + 37 + (onRight ? kClipWidth : 0), y = found.view.y + 5 + 21;
-        EXPECT_EQ(screen.At(x - 2, y - 2), 0xFF0000u) << (onRight ? "right" : "left");
-        EXPECT_EQ(screen.At(x - 3, y), 0xFFFFFFu) << (onRight ? "right" : "left");
-    }
+    // The box's red line runs two pixels outside the sample's pixel, with white outside it.
+    EXPECT_EQ(viewer.WaitForScreen([&](const ViewerState&, const Image& screen) {
+        std::string missing;
+        for (const bool onRight : {false, true}) {
+            const int x = found.view.x + 5 + 37 + (onRight ? kClipWidth : 0);
+            const int y = found.view.y + 5 + 21;
+            if (screen.At(x - 2, y - 2) != 0xFF0000u || screen.At(x - 3, y) != 0xFFFFFFu)
+                missing += onRight ? "right box; " : "left box; ";
+        }
+        return missing;
+    }),
+              "");
     viewer.Key("n");
     viewer.WaitFor(
         [](const ViewerState& now) { return now.Pane(4) == "No difference after frame 3."; },

@@ -438,23 +438,27 @@ Image Viewer::Screenshot() {
     return ReadPpm(m_scratch);
 }
 
-void Viewer::ExpectPicture(const Image& expected, int zoom, const std::string& what) {
+std::string Viewer::WaitForScreen(const ScreenCheck& difference) {
     const auto end = std::chrono::steady_clock::now() + kWaitLimit;
-    std::string difference;
     for (;;) {
         const ViewerState s = State();
-        const Image screen = Screenshot();
-        // The picture stands 5 pixels in from the view's outer corner, its border included.
-        const int x0 = s.view.x + 5, y0 = s.view.y + 5;
-        difference = PictureDifference(screen, x0, y0, expected, zoom);
-        if (difference.empty() &&
-            (x0 + expected.width * zoom > s.viewClient.x + s.viewClient.width ||
-             y0 + expected.height * zoom > s.viewClient.y + s.viewClient.height))
-            difference = "the picture reaches past the view's client area";
-        if (difference.empty()) return;
-        if (std::chrono::steady_clock::now() > end) break;
+        const std::string found = difference(s, Screenshot());
+        if (found.empty() || std::chrono::steady_clock::now() > end) return found;
         std::this_thread::sleep_for(50ms);
     }
+}
+
+void Viewer::ExpectPicture(const Image& expected, int zoom, const std::string& what) {
+    const std::string difference = WaitForScreen([&](const ViewerState& s, const Image& screen) {
+        // The picture stands 5 pixels in from the view's outer corner, its border included.
+        const int x0 = s.view.x + 5, y0 = s.view.y + 5;
+        std::string found = PictureDifference(screen, x0, y0, expected, zoom);
+        if (found.empty() && (x0 + expected.width * zoom > s.viewClient.x + s.viewClient.width ||
+                              y0 + expected.height * zoom > s.viewClient.y + s.viewClient.height))
+            found = "the picture reaches past the view's client area";
+        return found;
+    });
+    if (difference.empty()) return;
     ADD_FAILURE() << what << ": " << difference;
     throw E2eGiveUp(what);
 }

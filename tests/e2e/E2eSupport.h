@@ -133,6 +133,11 @@ public:
     void ClickButton(const std::string& text);
 
     Image Screenshot();
+    // The window's pixels reach the screen some time after the report's texts change:
+    // screenshots are taken until `difference` finds nothing in one (it returns "") or the wait's
+    // limit has passed. Returns the last difference found, "" when the screen came right.
+    using ScreenCheck = std::function<std::string(const ViewerState&, const Image&)>;
+    std::string WaitForScreen(const ScreenCheck& difference);
     // Waits until the picture at the view's outer corner plus the margin equals `expected`
     // (doubled when `zoom` is 2), the whole of it inside the view's client area; fails and ends
     // the test with the first difference otherwise.
