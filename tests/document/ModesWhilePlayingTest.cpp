@@ -1,6 +1,7 @@
 // The display-mode commands beside the real playback thread: they show at once, never compose
 // beside the thread, and the ones that change how frames are cut stop it first.
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/DisplayPixels.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
@@ -63,17 +64,9 @@ protected:
         return PumpUntil([&] { return m_paints->m_nPaints >= target; });
     }
 
-    // Whether every pixel satisfies `test`, looked at while the thread composes nothing.
+    // Whether every pixel of the display bitmap satisfies `test`.
     bool EveryPixel(const std::function<bool(int b, int g, int r)>& test) {
-        CVidSeq& seq = Doc().m_seq;
-        std::scoped_lock lock(seq.m_frameLock);
-        const int64_t pitch = DibRowPitch(seq.m_bih.biWidth);
-        for (int y = 0; y < seq.m_bih.biHeight; ++y)
-            for (int x = 0; x < seq.m_bih.biWidth; ++x) {
-                const uint8_t* p = seq.m_pDisplayBits.get() + y * pitch + 3 * x;
-                if (!test(p[0], p[1], p[2])) return false;
-            }
-        return true;
+        return EveryDisplayPixel(Doc().m_seq, test);
     }
 
     TempDir m_dir;
