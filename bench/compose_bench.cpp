@@ -8,6 +8,7 @@
 #include "formats/FrameUnpack.h"
 #include "formats/PixelLayout.h"
 #include "formats/UnpackVariants.h"
+#include "playback/FrameReadAhead.h"
 #include "window/MainFrameState.h"
 
 #include <benchmark/benchmark.h>
@@ -75,8 +76,9 @@ void BM_Compose(benchmark::State& state, Mode mode, bool b444, Size size, Colour
     state.SetBytesProcessed(state.iterations() * int64_t(seq->m_bih.biSizeImage));
 }
 
-// A frame read from the page cache, unpacked where its layout needs it, and composed in colour:
-// the frame path of playback for one layout. The ratios to yuv420p show what unpacking adds.
+// A frame read from the page cache as playback reads it (into the read-ahead buffers, in pieces),
+// unpacked where its layout needs it, handed over and composed in colour: the frame path of
+// playback for one layout. The ratios to yuv420p show what unpacking adds.
 void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
     CMainFrameState mainFrame;
     auto seq = std::make_unique<CVidSeq>();
@@ -101,11 +103,13 @@ void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
     file.Open(path, CFile::kSequenceOpenFlags);
     ::unlink(path);
     seq->m_pFile = &file;
+    CFrameReadAhead reader(*seq);
     for (auto _ : state) {
-        if (seq->ReadFrame() < uint32_t(seq->m_nFrameBytes)) {
+        if (reader.Read(0) < uint32_t(seq->m_nFrameBytes)) {
             file.Seek(0, CFile::begin);
-            seq->ReadFrame();
+            reader.Read(0);
         }
+        reader.HandOver(1);
         seq->Compose();
         benchmark::DoNotOptimize(seq->m_pDisplayBits.get());
         benchmark::ClobberMemory();
@@ -150,10 +154,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
-            if (run.run_type != Run::RT_Iteration || run.error_occurred ||
-                name.rfind("ReadCompose/", 0) != 0)
-                continue;
-            m_times[name.substr(0, name.find('/', 12))].push_back(run.GetAdjustedRealTime());
+            if (run.error_occurred || name.rfind("ReadCompose/", 0) != 0) continue;
+            const std::string layout = name.substr(0, name.find('/', 12));
+            if (run.run_type == Run::RT_Iteration)
+                m_times[layout].push_back(run.GetAdjustedRealTime());
+            // With --benchmark_report_aggregates_only the repetitions come as their median only.
+            else if (run.aggregate_name == "median")
+                m_medians[layout] = run.GetAdjustedRealTime();
         }
     }
     void Finalize() override {
@@ -170,11 +177,12 @@ public:
 private:
     double Median(const std::string& key) {
         std::vector<double>& t = m_times[key];
-        if (t.empty()) return 0;
+        if (t.empty()) return m_medians[key];
         std::sort(t.begin(), t.end());
         return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
     }
     std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, double> m_medians;
 };
 
 void RegisterAll() {
