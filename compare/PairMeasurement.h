@@ -3,7 +3,6 @@
 // order: reading (copying from the page cache) and measuring overlap and spread over processors.
 #pragma once
 
-#include "compare/FrameLayout.h"
 #include "compare/PairMeasures.h"
 
 #include <cstdint>
@@ -17,5 +16,4 @@ using FrameMeasured = std::function<bool(int64_t frame, const PairMeasures& meas
 
 // Measures frames 1 to `count`, or until a file no longer holds the next frame whole (it shrank
 // meanwhile). Returns the frames measured. Throws PairFileError when a read fails.
-int64_t MeasurePair(PairFiles& files, const FrameLayout& layout, int64_t count,
-                    const FrameMeasured& onFrame);
+int64_t MeasurePair(PairFiles& files, int64_t count, const FrameMeasured& onFrame);
