@@ -9,6 +9,7 @@
 #include "platform/CSingleDocTemplate.h"
 #include "platform/SettingsFile.h"
 #include "platform/SettingsLock.h"
+#include "platform/TextOfBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,8 +44,7 @@ QString KeyOf(const std::string& section, const std::string& entry) {
 // as QSettings's own byte array, "@ByteArray(...)" with \xNN for such bytes, which reads back
 // exactly. Text stored by earlier versions is read as it always was.
 QVariant StoredValueOf(const std::string& value) {
-    const QString text = ToQString(value);
-    if (text.toStdString() == value) return text;
+    if (SurvivesText(value)) return ToQString(value);
     return QByteArray(value.data(), static_cast<qsizetype>(value.size()));
 }
 
