@@ -40,7 +40,7 @@ bool CSampleTexts::Begin(const CVidSeq& seq, const PaintInput& in, const PaintBl
     m_seq = &seq;
     m_in = in;
     m_blocks = blocks;
-    m_layout = PlaneLayoutOf(seq);
+    m_layout = ShownPlanesOf(seq);
     m_zoom = zoom;
     m_origin = dc.Origin();
     m_client = QRect(QPoint(0, 0), client);

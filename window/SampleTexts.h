@@ -42,7 +42,7 @@ private:
     const CVidSeq* m_seq = nullptr;
     PaintInput m_in;
     PaintBlocks m_blocks;
-    PlaneLayout m_layout;
+    ShownPlanes m_layout;
     FrameSamples m_primary, m_dual;
     int m_zoom = 0;
     bool m_chroma = false;
