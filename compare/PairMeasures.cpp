@@ -86,8 +86,7 @@ void AccumulateSpacedRow(const uint8_t* a, const uint8_t* b, int32_t n, const Ro
     }
 }
 
-int32_t FirstDifferingSpacedSample(const uint8_t* a, const uint8_t* b, int32_t n,
-                                   const RowReading& r) {
+int32_t FirstDifferingValue(const uint8_t* a, const uint8_t* b, int32_t n, const RowReading& r) {
     for (int32_t i = 0; i < n; ++i)
         if (r.SampleAt(a, i) != r.SampleAt(b, i)) return i;
     return -1;
@@ -106,8 +105,9 @@ void AccumulateRow(const uint8_t* a, const uint8_t* b, int32_t n, const RowReadi
     }
 }
 
-// The first differing sample of a plane, starting the search at row `fromRow`. Stored bytes that
-// differ show the differing sample at once, unless bits outside the values differ too.
+// The first differing sample of a plane, starting the search at row `fromRow`. Where the stored
+// bytes are the values, the first differing byte names it; else the values are compared one by
+// one (the bits below p010le's values may differ where the values do not).
 std::optional<SamplePosition> FirstDifferenceInPlane(const FrameView& fa, const FrameView& fb,
                                                      int32_t plane, int32_t fromRow) {
     const PlaneView& a = fa.planes[plane];
@@ -117,7 +117,7 @@ std::optional<SamplePosition> FirstDifferenceInPlane(const FrameView& fa, const 
     for (int32_t y = fromRow; y < a.height; ++y) {
         const int32_t x =
             bytewise ? FirstDifferingSample(RowOf(a, y), RowOf(b, y), a.width, r.bytesPerSample)
-                     : FirstDifferingSpacedSample(RowOf(a, y), RowOf(b, y), a.width, r);
+                     : FirstDifferingValue(RowOf(a, y), RowOf(b, y), a.width, r);
         if (x >= 0) return SamplePosition{plane, x, y};
     }
     return std::nullopt;

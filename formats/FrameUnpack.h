@@ -51,10 +51,18 @@ struct UnpackTarget {
     uint16_t* native = nullptr;
 };
 
-// Converts one whole frame (layout.frameBytes bytes at `frame`). A shown frame without chroma
-// planes to fill (a luminance-only layout) keeps its chroma bytes untouched.
+// Converts one whole frame (layout.frameBytes bytes at `frame`), a large one in bands of rows on
+// the shared row-band pool (parallel/RowBands.h). A shown frame without chroma planes to fill (a
+// luminance-only layout) keeps its chroma bytes untouched.
 void UnpackFrame(const PixelLayout& layout, const LayoutGeometry& geometry, const uint8_t* frame,
                  const UnpackTarget& target);
+
+// As UnpackFrame, with the row converters of one variant (formats/UnpackVariants.h) rather than
+// the fastest this processor runs.
+struct UnpackVariant;
+void UnpackFrameWith(const UnpackVariant& variant, const PixelLayout& layout,
+                     const LayoutGeometry& geometry, const uint8_t* frame,
+                     const UnpackTarget& target);
 
 // A frame of native samples as black: Y 0, chroma at the middle of the depth's range.
 void FillNativeBlack(const PixelLayout& layout, const LayoutGeometry& geometry, uint16_t* native);
