@@ -31,12 +31,6 @@ std::optional<SearchOutcome> DifferenceInBlock(const PairFiles& files, const uin
     return std::nullopt;
 }
 
-// A block's buffer for one file: `frames` frames as that file holds them.
-std::unique_ptr<uint8_t[]> BlockBuffer(const SequenceFile& file, int64_t frames) {
-    return std::unique_ptr<uint8_t[]>(
-        new uint8_t[static_cast<uint64_t>(frames) * file.RecordBytes()]);
-}
-
 } // namespace
 
 SearchOutcome FindDifference(PairFiles& files, int64_t current, SearchDirection direction,
@@ -52,8 +46,8 @@ SearchOutcome FindDifference(PairFiles& files, int64_t current, SearchDirection 
     std::unique_ptr<uint8_t[]> a, b;
     if (total > 0) {
         const int64_t blockFrames = std::min(perBlock, total);
-        a = BlockBuffer(files.File(0), blockFrames);
-        b = BlockBuffer(files.File(1), blockFrames);
+        a = files.File(0).FrameBuffer(blockFrames);
+        b = files.File(1).FrameBuffer(blockFrames);
     }
     if (next) files.AdviseSequential();
 

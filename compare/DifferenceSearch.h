@@ -27,7 +27,7 @@ struct SearchCallbacks {
 
 // Searches the frames after `current` (Next) or before it (Previous), up to the shorter file's
 // end. Frames a file no longer holds whole (it shrank meanwhile) are left out. Throws
-// PairFileError when a read fails.
+// PairFileError when a read fails or a block cannot be had in memory.
 SearchOutcome FindDifference(PairFiles& files, int64_t current, SearchDirection direction,
                              const SearchCallbacks& callbacks = {});
 

@@ -24,8 +24,7 @@ class Worker {
 public:
     Worker(PairFiles& files, int64_t count, int phase, int step)
         : m_files(files), m_count(count), m_phase(phase), m_step(step),
-          m_a(new uint8_t[files.File(0).RecordBytes()]),
-          m_b(new uint8_t[files.File(1).RecordBytes()]) {
+          m_a(files.File(0).FrameBuffer(1)), m_b(files.File(1).FrameBuffer(1)) {
         m_thread = std::thread([this] { Run(); });
     }
     ~Worker() {

@@ -15,5 +15,6 @@ class PairFiles;
 using FrameMeasured = std::function<bool(int64_t frame, const PairMeasures& measures)>;
 
 // Measures frames 1 to `count`, or until a file no longer holds the next frame whole (it shrank
-// meanwhile). Returns the frames measured. Throws PairFileError when a read fails.
+// meanwhile). Returns the frames measured. Throws PairFileError when a read fails or the frames
+// cannot be had in memory.
 int64_t MeasurePair(PairFiles& files, int64_t count, const FrameMeasured& onFrame);

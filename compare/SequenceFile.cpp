@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +106,16 @@ int64_t SequenceFile::ReadFrames(int64_t first, int64_t count, uint8_t* buffer) 
     const size_t n = ReadAt(m_framing.RecordOffset(index, m_frameBytes), buffer,
                             static_cast<size_t>(uint64_t(count) * record));
     return MarkedFrames(buffer, static_cast<int64_t>(n / record));
+}
+
+std::unique_ptr<uint8_t[]> SequenceFile::FrameBuffer(int64_t frames) const {
+    const uint64_t bytes = static_cast<uint64_t>(frames) * RecordBytes();
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
+    if (!buffer)
+        throw PairFileError(m_path + ": not enough memory to read " + std::to_string(frames) +
+                            (frames == 1 ? " frame" : " frames") + " of " +
+                            std::to_string(RecordBytes()) + " bytes");
+    return buffer;
 }
 
 void SequenceFile::AdviseSequential() const {

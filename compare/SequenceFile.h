@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-// A file that cannot be opened or read; the text names the file and the cause.
+// A file that cannot be opened or read, or whose frames cannot be had in memory; the text names
+// the file and the cause.
 class PairFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -49,6 +51,9 @@ public:
     // each, and returns how many were read whole: fewer where the file ends or a FRAME line is
     // missing. Throws PairFileError.
     int64_t ReadFrames(int64_t first, int64_t count, uint8_t* buffer) const;
+    // Room for `frames` frames as ReadFrames puts them. Throws PairFileError, naming the file,
+    // when the memory cannot be had.
+    std::unique_ptr<uint8_t[]> FrameBuffer(int64_t frames) const;
     // The samples of the `index`-th frame (from 0) that ReadFrames put in `buffer`.
     const uint8_t* FrameIn(const uint8_t* buffer, int64_t index) const {
         return buffer + uint64_t(index) * RecordBytes() + m_framing.frameHeaderBytes;

@@ -1,3 +1,4 @@
+#include "tests/support/AddressSpace.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempDir.h"
 
@@ -298,6 +299,26 @@ TEST(CompareTool, LengthsThatDiffer) {
     EXPECT_NE(run.out.find("frames compared: 2\n"), std::string::npos);
     EXPECT_EQ(run.err, "ostrand-compare: note: the files hold 4 and 2 frames; the first 2 were "
                        "compared\n");
+}
+
+// Frames too large for the memory the tool may have: a message naming the file, not a crash.
+TEST(CompareTool, FramesThatDoNotFitInMemory) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+    TempDir dir;
+    // One frame of 16384x16384 yuv444p16le, 1.5 GiB, in files that take no room on disk.
+    const uint64_t frameBytes = uint64_t{16384} * 16384 * 3 * 2;
+    const std::string a = dir.File("a.yuv"), b = dir.File("b.yuv");
+    for (const std::string& path : {a, b})
+        ASSERT_EQ(
+            std::system(("truncate -s " + std::to_string(frameBytes) + " '" + path + "'").c_str()),
+            0);
+    const ToolRun run =
+        RunTool(dir, {"sh", "-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", OSTRAND_COMPARE_PATH,
+                      "--format=yuv444p16le", "16384", "16384", a, b});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "ostrand-compare: " + a + ": not enough memory to read 1 frame of " +
+                           std::to_string(frameBytes) + " bytes\n");
+    EXPECT_EQ(run.out, "");
 }
 
 TEST(CompareTool, BadInput) {
