@@ -1,6 +1,7 @@
 #include "app/CommandLineForms.h"
 
 #include "platform/CNumbers.h"
+#include "window/FrameRateRange.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +13,7 @@ constexpr char kFilesForm[] =
     "ostrand <width> <height> [<framerate> [<file1> [<file2>]]], "
     "ostrand <width>x<height> [<framerate>] [<file1> [<file2>]], or ostrand <file1> [<file2>] "
     "with existing files";
+constexpr char kSizeWordForm[] = "ostrand <width>x<height> [<framerate>] [<file1> [<file2>]]";
 constexpr char kRateForm[] = "ostrand <width> <height> <framerate> <file1> [<file2>]";
 
 // A number begins the word, as the described reading takes it ("42px" is 42).
@@ -77,6 +79,15 @@ StartupCommand DescribedForm(const COstrandCommandLineInfo& info) {
     return command;
 }
 
+// A rate beyond the largest the viewer plays would be stored and then dropped for the default at
+// the next start, so it is refused as a word out of place is. (A rate that is no number at all,
+// such as "nan", is taken as the default rate by start-up, as it always was.)
+StartupCommand RefuseRateAboveRange(StartupCommand command, const std::string& word,
+                                    const char* form) {
+    if (!command.hasRate || !(command.rate > kLargestFrameRate)) return command;
+    return Refused(word, "is above the largest frame rate, 500", form);
+}
+
 } // namespace
 
 bool ParseSizeWord(const std::string& word, int32_t& width, int32_t& height) {
@@ -101,7 +112,7 @@ StartupCommand ResolveCommandLine(const COstrandCommandLineInfo& info,
     // One word alone is a file name, as it always was; a size word that names no file is the size.
     if (info.m_nParamCount == 1 && info.m_bFirstWordLast) {
         if (ParseSizeWord(first, width, height) && !fileExists(first))
-            return SizeWordForm(words, width, height);
+            return SizeWordForm(words, width, height); // alone: no rate
         return DescribedForm(info);
     }
 
@@ -113,10 +124,13 @@ StartupCommand ResolveCommandLine(const COstrandCommandLineInfo& info,
         command.files = FirstTwo(words, 0);
         return command;
     }
-    if (ParseSizeWord(first, width, height)) return SizeWordForm(words, width, height);
+    if (ParseSizeWord(first, width, height))
+        return RefuseRateAboveRange(SizeWordForm(words, width, height),
+                                    words.size() > 1 ? words[1] : std::string(), kSizeWordForm);
     if (words.size() >= 2 && !BeginsWithInteger(words[1]))
         return Refused(words[1], "is not a number where the height belongs", kNumbersForm);
     if (words.size() >= 3 && !BeginsWithRate(words[2]))
         return Refused(words[2], "is not a number where the frame rate belongs", kRateForm);
-    return DescribedForm(info);
+    return RefuseRateAboveRange(DescribedForm(info), words.size() > 2 ? words[2] : std::string(),
+                                kNumbersForm);
 }

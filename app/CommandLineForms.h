@@ -4,8 +4,9 @@
 //   - a first word that is not a number and names an existing file: every positional word is a
 //     file name (one or two files, at the stored size and rate);
 //   - `1920x1080` in the width's place is that size, then an optional rate and up to two files;
-//   - any other word that is not a number where a number belongs is an error that names the word
-//     and the form expected, and nothing of that command line is used or stored.
+//   - any other word that is not a number where a number belongs, and a frame rate above 500 (the
+//     largest the viewer plays and keeps), is an error that names the word and the form expected,
+//     and nothing of that command line is used or stored.
 #pragma once
 
 #include "app/OstrandCommandLineInfo.h"

@@ -5,10 +5,12 @@
 #   bench/playback_vs_ffplay.sh [--sizes=WxH,...] [--layout=NAME] [--modes=MODE,...]
 #
 # --sizes   default 1920x1080,3840x2160,7680x4320
-# --layout  the clip's pixel layout; only yuv420p, the layout every program here reads alike
+# --layout  the clip's pixel layout (default yuv420p): any name ostrand's --format= takes. The
+#           clip is converted to it by ffmpeg (`-pix_fmt NAME`), ostrand is given `--format=NAME`
+#           and ffplay `-pixel_format NAME`; the frame size in bytes is that of ffmpeg's frame.
 # --modes   default single,dual,delta,cold:
-#   single  ostrand shows the clip (`ostrand W H 0 clip.yuv`, Space starts playback), ffplay
-#           shows it too (`ffplay -f rawvideo -pixel_format yuv420p -video_size WxH
+#   single  ostrand shows the clip (`ostrand --format=NAME W H 0 clip.yuv`, Space starts
+#           playback), ffplay shows it too (`ffplay -f rawvideo -pixel_format NAME -video_size WxH
 #           -framerate 1000 -noframedrop -autoexit -an clip.yuv`): every frame shown.
 #   dual    ostrand shows the clip beside itself (`ostrand W H 0 clip.yuv clip.yuv`), against
 #           ffplay's single-picture rate of the same run.
@@ -33,14 +35,15 @@
 #
 # ostrand's resident memory is printed with frame 1 shown and while playing, beside what its
 # buffers take. Environment: BUILD (default build/), WARM_SECONDS (1), MEASURE_SECONDS (4),
-# CLIP_BUDGET_MIB (4096).
+# CLIP_BUDGET_MIB (a third of the available memory, at most 8192).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
 warm=${WARM_SECONDS:-1}
 measure_default=${MEASURE_SECONDS:-4}
-budget_mib=${CLIP_BUDGET_MIB:-4096}
+# The clip is read from the page cache: by default it takes at most a third of the memory free.
+budget_mib=${CLIP_BUDGET_MIB:-$(awk '/^MemAvailable:/ { m = int($2 / 1024 / 3); print (m < 8192 ? m : 8192) }' /proc/meminfo)}
 sizes=1920x1080,3840x2160,7680x4320
 layout=yuv420p
 modes=single,dual,delta,cold
@@ -50,11 +53,10 @@ for arg in "$@"; do
     --sizes=*) sizes=${arg#*=} ;;
     --layout=*) layout=${arg#*=} ;;
     --modes=*) modes=${arg#*=} ;;
-    -h | --help) sed -n '2,38p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,40p' "$0"; exit 0 ;;
     *) echo "unknown argument: $arg (see --help)" >&2; exit 2 ;;
     esac
 done
-[ "$layout" = yuv420p ] || { echo "layout $layout: only yuv420p is measured" >&2; exit 2; }
 IFS=, read -r -a size_list <<<"$sizes"
 IFS=, read -r -a mode_list <<<"$modes"
 for m in "${mode_list[@]}"; do
@@ -63,7 +65,7 @@ done
 has_mode() { [[ ",$modes," == *",$1,"* ]]; }
 
 need() { command -v "$1" >/dev/null 2>&1; }
-for tool in ffplay Xvfb xdotool xdpyinfo dd awk; do
+for tool in ffmpeg ffplay Xvfb xdotool xdpyinfo dd awk; do
     need "$tool" || { echo "$tool is missing: run scripts/deps.sh" >&2; exit 1; }
 done
 [ -x "$build/ostrand" ] && [ -x "$build/tools/ostrand-sample" ] ||
@@ -78,6 +80,13 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "error: $*" >&2; exit 1; }
+
+# ostrand names the layouts it knows when given one it does not (exit status 2).
+if ! known=$(XDG_CONFIG_HOME=$work/config "$build/ostrand" --format="$layout" --version 2>&1); then
+    echo "layout $layout: $known" >&2; exit 2
+fi
+ffmpeg -hide_banner -pix_fmts 2>/dev/null | awk -v l="$layout" '$2 == l { found = 1 } END { exit !found }' ||
+    { echo "layout $layout: ffmpeg does not know it" >&2; exit 2; }
 
 # A screen with room for the largest window: two pictures side by side when dual or delta run.
 screen_w=0 screen_h=0
@@ -128,8 +137,8 @@ steady_rate() {
 
 # ostrand on `clip` shown `files` times side by side: its rate into `rate`, and resident_*.
 run_ostrand() {
-    local w=$1 h=$2 clip=$3 files=$4 delta=$5 seconds=$6 frame_bytes=$((w * h * 3 / 2))
-    local args=("$w" "$h" 0 "$clip") pid window
+    local w=$1 h=$2 clip=$3 files=$4 delta=$5 seconds=$6
+    local args=(--format="$layout" "$w" "$h" 0 "$clip") pid window
     ((files == 2)) && args+=("$clip")
     XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb "$build/ostrand" "${args[@]}" \
         >"$work/ostrand.log" 2>&1 &
@@ -154,10 +163,10 @@ run_ostrand() {
 
 # ffplay on `clip`, its rate into `rate`; `loop` 1 plays it round (the probe).
 run_ffplay() {
-    local w=$1 h=$2 clip=$3 loop=$4 seconds=$5 frame_bytes=$((w * h * 3 / 2)) pid
+    local w=$1 h=$2 clip=$3 loop=$4 seconds=$5 pid
     local extra=(-autoexit)
     [ "$loop" = 1 ] && extra=(-loop 0)
-    ffplay -f rawvideo -pixel_format yuv420p -video_size "${w}x${h}" -framerate 1000 \
+    ffplay -f rawvideo -pixel_format "$layout" -video_size "${w}x${h}" -framerate 1000 \
         -noframedrop "${extra[@]}" -an -loglevel error "$clip" >"$work/ffplay.log" 2>&1 &
     pid=$!
     pids+=("$pid")
@@ -170,31 +179,63 @@ run_ffplay() {
     fi
 }
 
+# ostrand-sample's 4:2:0 frames in $1, of size $3x$4, in the layout asked, by ffmpeg, into $2.
+convert_frames() {
+    local src=$1 out=$2 w=$3 h=$4
+    if [ "$layout" = yuv420p ]; then mv "$src" "$out"; return; fi
+    ffmpeg -hide_banner -loglevel error -y -f rawvideo -pixel_format yuv420p -video_size "${w}x${h}" \
+        -i "$src" -f rawvideo -pix_fmt "$layout" "$out"
+    rm -f "$src"
+}
+
+# The bytes of one frame in the layout: ffmpeg's frame, not a formula of this script's own.
+layout_frame_bytes() {
+    local w=$1 h=$2
+    "$build/tools/ostrand-sample" "$w" "$h" 1 "$work/one-420.yuv" >/dev/null
+    convert_frames "$work/one-420.yuv" "$work/one.yuv" "$w" "$h"
+    stat -c %s "$work/one.yuv"
+    rm -f "$work/one.yuv"
+}
+
 # A clip of `frames` frames: a base of distinct frames, repeated.
 write_clip() {
     local w=$1 h=$2 frames=$3 out=$4 base=$work/base.yuv base_frames
     base_frames=$((frames < 24 ? frames : 24))
-    "$build/tools/ostrand-sample" "$w" "$h" "$base_frames" "$base" >/dev/null
+    "$build/tools/ostrand-sample" "$w" "$h" "$base_frames" "$work/base-420.yuv" >/dev/null
+    convert_frames "$work/base-420.yuv" "$base" "$w" "$h"
     : >"$out"
     local written=0
     while ((written + base_frames <= frames)); do
         cat "$base" >>"$out"; written=$((written + base_frames))
     done
     if ((written < frames)); then
-        head -c $(((frames - written) * w * h * 3 / 2)) "$base" >>"$out"
+        head -c $(((frames - written) * frame_bytes)) "$base" >>"$out"
     fi
     rm -f "$base"
 }
 
+# What ostrand's frame buffers take for `files` files side by side: for each, the frame on
+# display and the one read ahead (its 8-bit shown frame, and for a layout not read straight into
+# it the file's bytes and, deeper than 8 bits, the native samples), then the display bitmap and
+# the paint's 32-bit rows.
+buffer_mib() {
+    local w=$1 h=$2 files=$3 shown=$(($1 * $2 * 3 / 2)) extra=0
+    case $layout in yuv444p | yuv444p* | yuv422p*) shown=$((w * h * 3)) ;; esac
+    case $layout in yuv420p | yuv444p) ;; *) extra=$frame_bytes ;; esac
+    case $layout in *10le | *12le | *16le) extra=$((extra + frame_bytes)) ;; esac
+    awk -v s="$shown" -v e="$extra" -v n="$files" -v p="$((w * h))" \
+        'BEGIN { printf "%.0f", (2 * n * (s + e) + 3 * n * p + 4 * n * p) / 1048576 }'
+}
+
 rows=()
 probing=0
-row() { rows+=("$(printf "%-10s %-7s %10s %10s %7s %6s %s" "$@")"); }
+row() { rows+=("$(printf "%-10s %-12s %-7s %10s %10s %7s %6s %s" "$1" "$layout" "${@:2}")"); }
 
 for s in "${size_list[@]}"; do
     w=${s%x*} h=${s#*x}
-    frame_bytes=$((w * h * 3 / 2))
+    frame_bytes=$(layout_frame_bytes "$w" "$h")
     frame_mib=$(awk -v b="$frame_bytes" 'BEGIN { printf "%.1f", b / 1048576 }')
-    echo "== ${w}x${h} ($frame_mib MiB a frame)"
+    echo "== ${w}x${h} $layout ($frame_mib MiB a frame)"
 
     # The probe: a short clip, both programs going round it.
     probe=$work/probe.yuv
@@ -211,6 +252,7 @@ for s in "${size_list[@]}"; do
     probe_ffplay=$rate
     rm -f "$probe"
     fastest=$(awk -v a="$probe_ostrand" -v b="$probe_ffplay" 'BEGIN { print (a > b ? a : b) }')
+    echo "   probe: ostrand $probe_ostrand, ffplay $probe_ffplay frames/s"
 
     # The clip: the fastest rate's frames for the warm-up and the window, 60% to spare.
     measure=$measure_default
@@ -224,8 +266,7 @@ for s in "${size_list[@]}"; do
             fail "CLIP_BUDGET_MIB=$budget_mib holds too few ${w}x${h} frames for a window"
     fi
     clip=$work/clip.yuv
-    echo "   probe: ostrand $probe_ostrand, ffplay $probe_ffplay frames/s; clip of $frames frames," \
-        "window ${measure}s after ${warm}s"
+    echo "   clip of $frames frames, window ${measure}s after ${warm}s"
     write_clip "$w" "$h" "$frames" "$clip"
     cat "$clip" >/dev/null
 
@@ -239,8 +280,7 @@ for s in "${size_list[@]}"; do
             run_ostrand "$w" "$h" "$clip" "$files" "$delta" "$measure"
             ratio=$(awk -v a="$rate" -v b="$ffplay_rate" 'BEGIN { printf "%.2f", a / b }')
             goal=3; [ "$m" = single ] || goal=1.5
-            buffers=$(awk -v f="$frame_bytes" -v n="$files" -v w="$w" -v h="$h" \
-                'BEGIN { printf "%.0f", (2 * n * f + 3 * n * w * h + 4 * n * w * h) / 1048576 }')
+            buffers=$(buffer_mib "$w" "$h" "$files")
             row "${w}x${h}" "$m" "$rate" "$ffplay_rate" "$ratio" "$goal" \
                 "$resident_before / $resident_playing MiB (buffers $buffers MiB)"
             ;;
@@ -263,7 +303,7 @@ done
 echo
 echo "Every frame shown, on a virtual X display (Xvfb ${screen_w}x${screen_h}x24), rates in frames/s"
 echo "(cold: MiB/s against dd's); dual and delta against ffplay's single picture:"
-printf "%-10s %-7s %10s %10s %7s %6s %s\n" size mode ostrand ffplay ratio goal \
+printf "%-10s %-12s %-7s %10s %10s %7s %6s %s\n" size layout mode ostrand ffplay ratio goal \
     "ostrand resident (frame 1 / playing)"
 printf '%s\n' "${rows[@]}"
 echo "machine: $(nproc) processors, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \

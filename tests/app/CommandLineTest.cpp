@@ -127,6 +127,14 @@ const Meaning kMeanings[] = {
     {{"1920", "1080", "a.yuv", "b.yuv"}, false, 0, 0, false, 0, {}, "a.yuv"},
     {{"1920", "x1080"}, false, 0, 0, false, 0, {}, "x1080"},
     {{"1920x", "1080"}, true, 1920, 1080, false, 0, {}, ""}, // "1920x" begins with 1920
+    // Rates up to 500, the largest the viewer plays and keeps; above it, refused.
+    {{"176", "144", "500"}, true, 176, 144, true, 500, {}, ""},
+    {{"1920x1080", "500", "a.yuv"}, true, 1920, 1080, true, 500, {"a.yuv"}, ""},
+    {{"176", "144", "500.5"}, false, 0, 0, false, 0, {}, "500.5"},
+    {{"176", "144", "600", "a.yuv"}, false, 0, 0, false, 0, {}, "600"},
+    {{"176", "144", "1e400"}, false, 0, 0, false, 0, {}, "1e400"},
+    {{"176", "144", "inf"}, false, 0, 0, false, 0, {}, "inf"},
+    {{"1920x1080", "501", "a.yuv"}, false, 0, 0, false, 0, {}, "501"},
 };
 
 TEST(CommandLine, EveryFormAsStartUpTakesIt) {
@@ -143,7 +151,7 @@ TEST(CommandLine, EveryFormAsStartUpTakesIt) {
             EXPECT_TRUE(command.files.empty());
             EXPECT_NE(command.error.find("\"" + m.refusedWord + "\""), std::string::npos)
                 << command.error;
-            EXPECT_NE(command.error.find("Expected: ostrand <width> <height>"), std::string::npos)
+            EXPECT_NE(command.error.find("Expected: ostrand <width>"), std::string::npos)
                 << command.error;
             EXPECT_EQ(command.error.find('\n'), std::string::npos); // one line
             continue;
@@ -175,6 +183,12 @@ TEST(CommandLine, TheMessagesNameTheWordAndTheForm) {
     EXPECT_EQ(ResolveCommandLine(Parse({"1920", "1080", "clip.yuv"}), none).error,
               "\"clip.yuv\" is not a number where the frame rate belongs. Expected: "
               "ostrand <width> <height> <framerate> <file1> [<file2>].");
+    EXPECT_EQ(ResolveCommandLine(Parse({"1920", "1080", "600"}), none).error,
+              "\"600\" is above the largest frame rate, 500. Expected: "
+              "ostrand <width> <height> [<framerate> [<file1> [<file2>]]].");
+    EXPECT_EQ(ResolveCommandLine(Parse({"1920x1080", "600"}), none).error,
+              "\"600\" is above the largest frame rate, 500. Expected: "
+              "ostrand <width>x<height> [<framerate>] [<file1> [<file2>]].");
 }
 
 TEST(CommandLine, ARefusedWordIsShownOnOneLine) {

@@ -57,6 +57,19 @@ TEST_F(SettingsTest, CommandLineRates) {
     }
 }
 
+// A rate above 500 would be stored and then replaced by 30 at the next start: the command line is
+// refused with a message, and nothing of it is used or stored.
+TEST_F(SettingsTest, ARateAboveTheLargestIsRefusedAndNotStored) {
+    Store("framerate", "25.000000");
+    ASSERT_TRUE(Start({"176", "144", "600"}));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("\"600\" is above the largest frame rate, 500"), std::string::npos)
+        << m_messages[0];
+    EXPECT_EQ(Frame().m_dFrameRate, 25.0);
+    EXPECT_EQ(Stored("framerate"), "25.000000");
+    EXPECT_EQ(Doc().m_seq.m_nWidth, 352); // nor the size given with it
+}
+
 // "-5" is a switch, so only two words count: the stored rate stays and nothing is written.
 TEST_F(SettingsTest, ANegativeRateIsASwitch) {
     ASSERT_TRUE(Start({"352", "288", "-5"}));

@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(command.error.find("Expected: ostrand ") != std::string::npos);
         return 0;
     }
+    FUZZ_CHECK(!command.hasRate || !(command.rate > 500.0)); // a larger one is refused
     // Numbers in every number's place, and no size word: exactly the described form.
     int32_t w = 0, h = 0;
     const auto integer = [&](size_t i) { return ScanInt(positional[i].c_str()).has_value(); };
