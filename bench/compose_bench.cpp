@@ -2,13 +2,21 @@
 // colour composition in every colour conversion beside the built-in one (names ending in the
 // conversion's name), so that their ratios come from one run.
 // Items are display pixels written per composition: W x H, or 2 x W x H side by side in delta.
+// The frame path of playback for each layout (ReadCompose) ends the run with its ratios to
+// yuv420p's, and the unpacking alone runs in each of its row converters (Unpack).
 #include "engine/VidSeq.h"
+#include "formats/FrameUnpack.h"
 #include "formats/PixelLayout.h"
+#include "formats/UnpackVariants.h"
+#include "playback/FrameReadAhead.h"
 #include "window/MainFrameState.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -68,8 +76,9 @@ void BM_Compose(benchmark::State& state, Mode mode, bool b444, Size size, Colour
     state.SetBytesProcessed(state.iterations() * int64_t(seq->m_bih.biSizeImage));
 }
 
-// A frame read from the page cache, unpacked where its layout needs it, and composed in colour:
-// the frame path of playback for one layout. The ratios to yuv420p show what unpacking adds.
+// A frame read from the page cache as playback reads it (into the read-ahead buffers, in pieces),
+// unpacked where its layout needs it, handed over and composed in colour: the frame path of
+// playback for one layout. The ratios to yuv420p show what unpacking adds.
 void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
     CMainFrameState mainFrame;
     auto seq = std::make_unique<CVidSeq>();
@@ -94,11 +103,13 @@ void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
     file.Open(path, CFile::kSequenceOpenFlags);
     ::unlink(path);
     seq->m_pFile = &file;
+    CFrameReadAhead reader(*seq);
     for (auto _ : state) {
-        if (seq->ReadFrame() < uint32_t(seq->m_nFrameBytes)) {
+        if (reader.Read(0) < uint32_t(seq->m_nFrameBytes)) {
             file.Seek(0, CFile::begin);
-            seq->ReadFrame();
+            reader.Read(0);
         }
+        reader.HandOver(1);
         seq->Compose();
         benchmark::DoNotOptimize(seq->m_pDisplayBits.get());
         benchmark::ClobberMemory();
@@ -107,11 +118,86 @@ void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
     state.SetItemsProcessed(state.iterations() * 1920 * 1080);
 }
 
+// UnpackFrame alone, from a frame in memory to the shown frame and the native samples, with the
+// row converters of one variant.
+void BM_Unpack(benchmark::State& state, const UnpackVariant* variant, const char* layoutName) {
+    if (!variant->supported()) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    const PixelLayout layout = *LayoutFromName(layoutName);
+    const LayoutGeometry g = *ComputeLayoutGeometry(layout, 1920, 1080);
+    const PlanarGeometry planar = *ComputePlanarGeometry(1920, 1080, !ShownAs420(layout));
+    std::vector<uint8_t> frame(size_t(g.frameBytes)), shown(size_t(planar.frameBytes));
+    std::vector<uint16_t> native(layout.depth > 8 ? size_t(NativeSamples(g)) : 0);
+    FillFrame(frame.data(), g.frameBytes, 5);
+    UnpackTarget target;
+    target.shown = shown.data();
+    target.geometry = planar;
+    target.native = native.empty() ? nullptr : native.data();
+    for (auto _ : state) {
+        UnpackFrameWith(*variant, layout, g, frame.data(), target);
+        benchmark::DoNotOptimize(shown.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 1920 * 1080);
+    state.SetBytesProcessed(state.iterations() * g.frameBytes);
+}
+
+constexpr const char* kReadLayouts[] = {"yuv420p", "nv12", "yuyv422", "yuv420p10le", "p010le"};
+
+// The console's report, then the median time of each ReadCompose layout over the repetitions
+// (or its one run) as a multiple of yuv420p's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            if (run.error_occurred || name.rfind("ReadCompose/", 0) != 0) continue;
+            const std::string layout = name.substr(0, name.find('/', 12));
+            if (run.run_type == Run::RT_Iteration)
+                m_times[layout].push_back(run.GetAdjustedRealTime());
+            // With --benchmark_report_aggregates_only the repetitions come as their median only.
+            else if (run.aggregate_name == "median")
+                m_medians[layout] = run.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double base = Median("ReadCompose/yuv420p");
+        if (base <= 0) return;
+        std::printf("\nread + unpack + compose of a 1920x1080 frame, median, to yuv420p's:\n");
+        for (const char* layout : kReadLayouts) {
+            const double t = Median(std::string("ReadCompose/") + layout);
+            if (t > 0) std::printf("  %-12s %8.0f us  %5.2fx\n", layout, t, t / base);
+        }
+    }
+
+private:
+    double Median(const std::string& key) {
+        std::vector<double>& t = m_times[key];
+        if (t.empty()) return m_medians[key];
+        std::sort(t.begin(), t.end());
+        return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+    }
+    std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, double> m_medians;
+};
+
 void RegisterAll() {
-    for (const char* layout : {"yuv420p", "nv12", "yuyv422", "yuv420p10le"})
+    for (const char* layout : kReadLayouts)
         benchmark::RegisterBenchmark((std::string("ReadCompose/") + layout + "/1920x1080").c_str(),
                                      BM_ReadCompose, layout)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    for (const UnpackVariant& variant : UnpackVariants())
+        for (const char* layout : {"nv12", "yuyv422", "yuv420p10le", "p010le"})
+            benchmark::RegisterBenchmark(
+                (std::string("Unpack/") + variant.name + "/" + layout + "/1920x1080").c_str(),
+                BM_Unpack, &variant, layout)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
     for (const ModeInfo& m : kModes)
         for (const bool b444 : {false, true})
             for (const Size& s : kSizes) {
@@ -137,7 +223,8 @@ int main(int argc, char** argv) {
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,8 @@
 // The search for the nearest frame after (or before) a given one at which two files differ, and
-// for the first differing sample of that frame. Both files are read in large frame-aligned blocks
-// and compared byte for byte, so the search runs at the speed the files can be read.
+// for the first differing sample of that frame. Both files are read in large blocks of whole frames
+// and their samples compared byte for byte, so the search runs at the speed the files can be read.
 #pragma once
 
-#include "compare/FrameLayout.h"
 #include "compare/PairMeasures.h"
 
 #include <cstdint>
@@ -28,9 +27,9 @@ struct SearchCallbacks {
 
 // Searches the frames after `current` (Next) or before it (Previous), up to the shorter file's
 // end. Frames a file no longer holds whole (it shrank meanwhile) are left out. Throws
-// PairFileError when a read fails.
-SearchOutcome FindDifference(PairFiles& files, const FrameLayout& layout, int64_t current,
-                             SearchDirection direction, const SearchCallbacks& callbacks = {});
+// PairFileError when a read fails or a block cannot be had in memory.
+SearchOutcome FindDifference(PairFiles& files, int64_t current, SearchDirection direction,
+                             const SearchCallbacks& callbacks = {});
 
 // Bytes read from each file in one block of the search.
 inline constexpr uint64_t kSearchBlockBytes = uint64_t{8} << 20;

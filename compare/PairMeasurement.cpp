@@ -22,9 +22,9 @@ int WorkerCount() {
 // next free slot of its ring of results.
 class Worker {
 public:
-    Worker(PairFiles& files, const FrameLayout& layout, int64_t count, int phase, int step)
-        : m_files(files), m_layout(layout), m_count(count), m_phase(phase), m_step(step),
-          m_a(new uint8_t[layout.frameBytes]), m_b(new uint8_t[layout.frameBytes]) {
+    Worker(PairFiles& files, int64_t count, int phase, int step)
+        : m_files(files), m_count(count), m_phase(phase), m_step(step),
+          m_a(files.File(0).FrameBuffer(1)), m_b(files.File(1).FrameBuffer(1)) {
         m_thread = std::thread([this] { Run(); });
     }
     ~Worker() {
@@ -61,8 +61,8 @@ private:
                 slot.whole = m_files.ReadFrames(0, frame, 1, m_a.get()) == 1 &&
                              m_files.ReadFrames(1, frame, 1, m_b.get()) == 1;
                 if (slot.whole)
-                    slot.measures =
-                        MeasureFrames(m_layout.ViewOf(m_a.get()), m_layout.ViewOf(m_b.get()));
+                    slot.measures = MeasureFrames(m_files.ViewIn(0, m_a.get(), 0),
+                                                  m_files.ViewIn(1, m_b.get(), 0));
             } catch (...) {
                 slot.whole = false;
                 slot.error = std::current_exception();
@@ -73,7 +73,6 @@ private:
     }
 
     PairFiles& m_files;
-    const FrameLayout& m_layout;
     const int64_t m_count;
     const int m_phase, m_step;
     std::unique_ptr<uint8_t[]> m_a, m_b;
@@ -86,13 +85,12 @@ private:
 
 } // namespace
 
-int64_t MeasurePair(PairFiles& files, const FrameLayout& layout, int64_t count,
-                    const FrameMeasured& onFrame) {
+int64_t MeasurePair(PairFiles& files, int64_t count, const FrameMeasured& onFrame) {
     if (count <= 0) return 0;
     const int step = static_cast<int>(std::min<int64_t>(WorkerCount(), count));
     std::vector<std::unique_ptr<Worker>> workers;
     for (int phase = 0; phase < step; ++phase)
-        workers.push_back(std::make_unique<Worker>(files, layout, count, phase, step));
+        workers.push_back(std::make_unique<Worker>(files, count, phase, step));
     int64_t measured = 0;
     for (int64_t frame = 1; frame <= count; ++frame) {
         Worker& worker = *workers[(frame - 1) % step];

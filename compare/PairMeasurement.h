@@ -3,7 +3,6 @@
 // order: reading (copying from the page cache) and measuring overlap and spread over processors.
 #pragma once
 
-#include "compare/FrameLayout.h"
 #include "compare/PairMeasures.h"
 
 #include <cstdint>
@@ -16,6 +15,6 @@ class PairFiles;
 using FrameMeasured = std::function<bool(int64_t frame, const PairMeasures& measures)>;
 
 // Measures frames 1 to `count`, or until a file no longer holds the next frame whole (it shrank
-// meanwhile). Returns the frames measured. Throws PairFileError when a read fails.
-int64_t MeasurePair(PairFiles& files, const FrameLayout& layout, int64_t count,
-                    const FrameMeasured& onFrame);
+// meanwhile). Returns the frames measured. Throws PairFileError when a read fails or the frames
+// cannot be had in memory.
+int64_t MeasurePair(PairFiles& files, int64_t count, const FrameMeasured& onFrame);

@@ -8,15 +8,6 @@
 #include <cstring>
 #include <string_view>
 
-bool SameShape(const FrameView& a, const FrameView& b) {
-    if (a.planeCount != b.planeCount || a.depth != b.depth) return false;
-    for (int32_t p = 0; p < a.planeCount; ++p)
-        if (a.planes[p].width != b.planes[p].width || a.planes[p].height != b.planes[p].height ||
-            a.planes[p].step != b.planes[p].step)
-            return false;
-    return true;
-}
-
 uint32_t PairMeasures::LargestAbs() const {
     uint32_t largest = 0;
     for (int32_t p = 0; p < planeCount; ++p)
@@ -58,59 +49,75 @@ const uint8_t* RowOf(const PlaneView& plane, int32_t y) {
     return plane.data + static_cast<ptrdiff_t>(y) * plane.stride;
 }
 
-int32_t SampleAt(const uint8_t* row, int32_t i, int32_t step, int32_t bytesPerSample) {
-    const uint8_t* s = row + static_cast<ptrdiff_t>(i) * step;
-    if (bytesPerSample == 1) return *s;
-    uint16_t v;
-    std::memcpy(&v, s, 2);
-    return v;
-}
+// How the samples of a plane's rows are read: their size, their distance and their coding.
+struct RowReading {
+    int32_t bytesPerSample;
+    int32_t step;
+    bool plain; // the stored bytes are the values
+    bool bigEndian;
+    int32_t lowBits;
+
+    RowReading(const FrameView& frame, const PlaneView& plane)
+        : bytesPerSample(frame.BytesPerSample()),
+          step(plane.step > 0 ? plane.step : bytesPerSample), plain(frame.PlainSamples()),
+          bigEndian(frame.bigEndian), lowBits(frame.lowBits) {}
+
+    // The samples of a row follow each other, as the vector loops take them.
+    bool Contiguous() const { return step == bytesPerSample; }
+    const uint16_t* Words(const uint8_t* row) const {
+        return reinterpret_cast<const uint16_t*>(row);
+    }
+    int32_t SampleAt(const uint8_t* row, int32_t i) const {
+        const uint8_t* s = row + static_cast<ptrdiff_t>(i) * step;
+        if (bytesPerSample == 1) return *s;
+        uint16_t v;
+        std::memcpy(&v, s, 2);
+        return DecodeWord(v, bigEndian, lowBits);
+    }
+};
 
 // Samples apart from each other (interleaved and packed layouts), one at a time.
-void AccumulateSpacedRow(const uint8_t* a, const uint8_t* b, int32_t n, int32_t step,
-                         int32_t bytesPerSample, RowDifference& acc) {
+void AccumulateSpacedRow(const uint8_t* a, const uint8_t* b, int32_t n, const RowReading& r,
+                         RowDifference& acc) {
     for (int32_t i = 0; i < n; ++i) {
-        const int64_t d =
-            SampleAt(a, i, step, bytesPerSample) - SampleAt(b, i, step, bytesPerSample);
+        const int64_t d = r.SampleAt(a, i) - r.SampleAt(b, i);
         acc.squaredSum += static_cast<uint64_t>(d * d);
         acc.largestAbs = std::max<uint32_t>(acc.largestAbs, static_cast<uint32_t>(d < 0 ? -d : d));
     }
 }
 
-int32_t FirstDifferingSpacedSample(const uint8_t* a, const uint8_t* b, int32_t n, int32_t step,
-                                   int32_t bytesPerSample) {
+int32_t FirstDifferingValue(const uint8_t* a, const uint8_t* b, int32_t n, const RowReading& r) {
     for (int32_t i = 0; i < n; ++i)
-        if (SampleAt(a, i, step, bytesPerSample) != SampleAt(b, i, step, bytesPerSample)) return i;
+        if (r.SampleAt(a, i) != r.SampleAt(b, i)) return i;
     return -1;
 }
 
-int32_t StepOf(const PlaneView& plane, int32_t bytesPerSample) {
-    return plane.step > 0 ? plane.step : bytesPerSample;
-}
-
-void AccumulateRow(const uint8_t* a, const uint8_t* b, int32_t n, int32_t step,
-                   int32_t bytesPerSample, RowDifference& acc) {
-    if (step != bytesPerSample) {
-        AccumulateSpacedRow(a, b, n, step, bytesPerSample, acc);
-    } else if (bytesPerSample == 1) {
+void AccumulateRow(const uint8_t* a, const uint8_t* b, int32_t n, const RowReading& r,
+                   RowDifference& acc) {
+    if (!r.Contiguous()) {
+        AccumulateSpacedRow(a, b, n, r, acc);
+    } else if (r.bytesPerSample == 1) {
         AccumulateRow8(a, b, n, acc);
+    } else if (r.plain) {
+        AccumulateRow16(r.Words(a), r.Words(b), n, acc);
     } else {
-        AccumulateRow16(reinterpret_cast<const uint16_t*>(a), reinterpret_cast<const uint16_t*>(b),
-                        n, acc);
+        AccumulateRow16Coded(r.Words(a), r.Words(b), n, r.bigEndian, r.lowBits, acc);
     }
 }
 
-// The first differing sample of a plane, starting the search at row `fromRow`.
-std::optional<SamplePosition> FirstDifferenceInPlane(const PlaneView& a, const PlaneView& b,
-                                                     int32_t plane, int32_t fromRow,
-                                                     int32_t bytesPerSample) {
-    const int32_t step = StepOf(a, bytesPerSample);
+// The first differing sample of a plane, starting the search at row `fromRow`. Where the stored
+// bytes are the values, the first differing byte names it; else the values are compared one by
+// one (the bits below p010le's values may differ where the values do not).
+std::optional<SamplePosition> FirstDifferenceInPlane(const FrameView& fa, const FrameView& fb,
+                                                     int32_t plane, int32_t fromRow) {
+    const PlaneView& a = fa.planes[plane];
+    const PlaneView& b = fb.planes[plane];
+    const RowReading r(fa, a);
+    const bool bytewise = r.Contiguous() && r.plain;
     for (int32_t y = fromRow; y < a.height; ++y) {
         const int32_t x =
-            step == bytesPerSample
-                ? FirstDifferingSample(RowOf(a, y), RowOf(b, y), a.width, bytesPerSample)
-                : FirstDifferingSpacedSample(RowOf(a, y), RowOf(b, y), a.width, step,
-                                             bytesPerSample);
+            bytewise ? FirstDifferingSample(RowOf(a, y), RowOf(b, y), a.width, r.bytesPerSample)
+                     : FirstDifferingValue(RowOf(a, y), RowOf(b, y), a.width, r);
         if (x >= 0) return SamplePosition{plane, x, y};
     }
     return std::nullopt;
@@ -122,28 +129,26 @@ PairMeasures MeasureFrames(const FrameView& a, const FrameView& b) {
     PairMeasures m;
     m.planeCount = a.planeCount;
     m.depth = a.depth;
-    const int32_t bytes = a.BytesPerSample();
     for (int32_t p = 0; p < a.planeCount; ++p) {
         const PlaneView& pa = a.planes[p];
         const PlaneView& pb = b.planes[p];
+        const RowReading reading(a, pa);
         RowDifference acc;
         int32_t firstRow = -1;
-        const int32_t step = StepOf(pa, bytes);
         for (int32_t y = 0; y < pa.height; ++y) {
-            AccumulateRow(RowOf(pa, y), RowOf(pb, y), pa.width, step, bytes, acc);
+            AccumulateRow(RowOf(pa, y), RowOf(pb, y), pa.width, reading, acc);
             if (firstRow < 0 && acc.largestAbs != 0) firstRow = y;
         }
         m.planes[p] = {acc.squaredSum, uint64_t(pa.width) * uint64_t(pa.height), acc.largestAbs};
         if (!m.firstDifference && firstRow >= 0)
-            m.firstDifference = FirstDifferenceInPlane(pa, pb, p, firstRow, bytes);
+            m.firstDifference = FirstDifferenceInPlane(a, b, p, firstRow);
     }
     return m;
 }
 
 std::optional<SamplePosition> FirstDifference(const FrameView& a, const FrameView& b) {
     for (int32_t p = 0; p < a.planeCount; ++p)
-        if (auto at = FirstDifferenceInPlane(a.planes[p], b.planes[p], p, 0, a.BytesPerSample()))
-            return at;
+        if (auto at = FirstDifferenceInPlane(a, b, p, 0)) return at;
     return std::nullopt;
 }
 

@@ -11,15 +11,27 @@
 
 namespace {
 
+struct AsStored {
+    template <typename Sample> Sample operator()(Sample s) const { return s; }
+};
+
+// A word's value below its low bits, its bytes swapped first where the file stores them so.
+template <bool kSwap> struct CodedWord {
+    int32_t lowBits;
+    uint16_t operator()(uint16_t w) const {
+        return static_cast<uint16_t>((kSwap ? __builtin_bswap16(w) : w) >> lowBits);
+    }
+};
+
 // The plain loop, written for the compiler's vectoriser (this file is built with -O3). `Sum` must
 // hold the squares of n samples: 32 bits for up to 16384 8-bit samples (16384 * 255^2 < 2^32).
-template <typename Sample, typename Sum>
+template <typename Sample, typename Sum, typename Decode = AsStored>
 inline __attribute__((always_inline)) void Accumulate(const Sample* a, const Sample* b, int32_t n,
-                                                      RowDifference& acc) {
+                                                      RowDifference& acc, Decode decode = {}) {
     Sum sum = 0;
     uint32_t largest = acc.largestAbs;
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t d = int32_t{a[i]} - int32_t{b[i]};
+        const int32_t d = int32_t{decode(a[i])} - int32_t{decode(b[i])};
         const uint32_t m = static_cast<uint32_t>(d < 0 ? -d : d);
         sum += static_cast<Sum>(m * m);
         largest = std::max(largest, m);
@@ -38,6 +50,14 @@ void AccumulateBlocks8(const uint8_t* a, const uint8_t* b, int32_t n, RowDiffere
 // 16-bit squares fit 32 bits (65535^2 < 2^32); their sums need 64.
 void Accumulate16(const uint16_t* a, const uint16_t* b, int32_t n, RowDifference& acc) {
     Accumulate<uint16_t, uint64_t>(a, b, n, acc);
+}
+
+void AccumulateCoded(const uint16_t* a, const uint16_t* b, int32_t n, bool bigEndian,
+                     int32_t lowBits, RowDifference& acc) {
+    if (bigEndian)
+        Accumulate<uint16_t, uint64_t>(a, b, n, acc, CodedWord<true>{lowBits});
+    else
+        Accumulate<uint16_t, uint64_t>(a, b, n, acc, CodedWord<false>{lowBits});
 }
 
 template <typename Sample>
@@ -91,6 +111,14 @@ OSTRAND_AVX2 void Accumulate16Avx2(const uint16_t* a, const uint16_t* b, int32_t
     Accumulate<uint16_t, uint64_t>(a, b, n, acc);
 }
 
+OSTRAND_AVX2 void AccumulateCodedAvx2(const uint16_t* a, const uint16_t* b, int32_t n,
+                                      bool bigEndian, int32_t lowBits, RowDifference& acc) {
+    if (bigEndian)
+        Accumulate<uint16_t, uint64_t>(a, b, n, acc, CodedWord<true>{lowBits});
+    else
+        Accumulate<uint16_t, uint64_t>(a, b, n, acc, CodedWord<false>{lowBits});
+}
+
 bool HasAvx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
@@ -112,6 +140,18 @@ void AccumulateRow16(const uint16_t* a, const uint16_t* b, int32_t n, RowDiffere
     if (HasAvx2()) return Accumulate16Avx2(a, b, n, acc);
 #endif
     Accumulate16(a, b, n, acc);
+}
+
+void AccumulateRow16Coded(const uint16_t* a, const uint16_t* b, int32_t n, bool bigEndian,
+                          int32_t lowBits, RowDifference& acc) {
+#ifdef OSTRAND_X86
+    if (HasAvx2()) return AccumulateCodedAvx2(a, b, n, bigEndian, lowBits, acc);
+#endif
+    AccumulateCoded(a, b, n, bigEndian, lowBits, acc);
+}
+
+uint16_t DecodeWord(uint16_t word, bool bigEndian, int32_t lowBits) {
+    return bigEndian ? CodedWord<true>{lowBits}(word) : CodedWord<false>{lowBits}(word);
 }
 
 void AccumulateRow8Reference(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc) {

@@ -15,7 +15,7 @@ inline uint8_t Limit(int32_t v) {
 // The samples of one plane that a picture row shows, column by column.
 class PlaneRow {
 public:
-    PlaneRow(const PlaneLayout& layout, int32_t plane, const uint8_t* frame, int32_t y)
+    PlaneRow(const ShownPlanes& layout, int32_t plane, const uint8_t* frame, int32_t y)
         : m_layout(layout), m_luma(plane == 1) {
         if (m_luma) {
             m_row = frame + LumaRowOffset(layout, y);
@@ -30,7 +30,7 @@ public:
     }
 
 private:
-    const PlaneLayout& m_layout;
+    const ShownPlanes& m_layout;
     bool m_luma;
     const uint8_t* m_row;
 };
@@ -38,7 +38,7 @@ private:
 } // namespace
 
 void ComposePlane(const ComposeInput& in, int32_t plane) {
-    const PlaneLayout layout{in.width,      in.height,       in.lumaBytes, in.chromaBytes,
+    const ShownPlanes layout{in.width,      in.height,       in.lumaBytes, in.chromaBytes,
                              in.lumaStride, in.chromaStride, in.b444};
     const int32_t scale = 1 << std::clamp<int32_t>(in.shift, 0, kMaxDeltaShift);
     for (int32_t k = 0; k < in.height; ++k) {

@@ -29,14 +29,16 @@ FrameView ViewOf(const FrameSamples& s, bool native) {
 
 } // namespace
 
-FrameLayout FrameLayoutOf(const CVidSeq& seq) {
-    return RawFrameLayout(seq.GeometryLayout(), seq.ShownGeometry().layout);
-}
-
-bool PairSearchable(const CVidSeq& seq) {
-    // Y4M streams put a FRAME line before every frame: the search reads raw frames only.
-    return seq.GeometryIsSetUp() && seq.DualLayoutInForce() == seq.GeometryLayout() &&
-           seq.m_primaryStream.Raw() && seq.m_dualStream.Raw();
+std::optional<PairSource> FilePairOnDisplay(const CVidSeq& seq) {
+    if (!seq.GeometryIsSetUp() || !seq.m_pFile || !seq.m_pDualFile ||
+        seq.DualLayoutInForce() != seq.GeometryLayout())
+        return std::nullopt;
+    PairSource pair;
+    pair.paths = {seq.m_pFile->GetFilePath(), seq.m_pDualFile->GetFilePath()};
+    pair.layout = seq.GeometryLayout();
+    pair.geometry = seq.ShownGeometry().layout;
+    pair.framing = {seq.m_primaryStream, seq.m_dualStream};
+    return pair;
 }
 
 std::optional<PairMeasures> MeasurePairOnDisplay(const CVidSeq& seq) {

@@ -2,7 +2,7 @@
 // buffers, their measures, and which picture pixels show a given sample.
 #pragma once
 
-#include "compare/FrameLayout.h"
+#include "compare/PairFiles.h"
 #include "compare/PairMeasures.h"
 
 #include <cstdint>
@@ -10,10 +10,10 @@
 
 class CVidSeq;
 
-// Where the samples of a frame of the primary file lie, as the difference search reads them.
-FrameLayout FrameLayoutOf(const CVidSeq& seq);
-// Both files are raw (no Y4M stream) and of that layout: the search can compare their bytes.
-bool PairSearchable(const CVidSeq& seq);
+// The pair on display as the difference search and the plot read it from the files: both files of
+// the layout and size in force, raw or Y4M. Empty unless both are open and of one layout, so that
+// their frames can be compared byte for byte.
+std::optional<PairSource> FilePairOnDisplay(const CVidSeq& seq);
 
 // The measures of the right-hand frame against the left-hand one, at the files' own depth: the
 // native samples when both are deeper than 8 bits, else the 8-bit samples shown (a pair of

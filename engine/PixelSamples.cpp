@@ -4,29 +4,29 @@
 
 #include <algorithm>
 
-PlaneLayout PlaneLayoutOf(const CVidSeq& seq) {
-    return PlaneLayout{
+ShownPlanes ShownPlanesOf(const CVidSeq& seq) {
+    return ShownPlanes{
         seq.m_nWidth,      seq.m_nHeight,       seq.m_nLumaBytes,        seq.m_nChromaBytes,
         seq.m_nLumaStride, seq.m_nChromaStride, seq.ShownGeometry().b444};
 }
 
-int64_t LumaRowOffset(const PlaneLayout& layout, int32_t y) {
+int64_t LumaRowOffset(const ShownPlanes& layout, int32_t y) {
     return int64_t{layout.lumaStride} * y;
 }
 
-int64_t ChromaRowOffset(const PlaneLayout& layout, int32_t y) {
+int64_t ChromaRowOffset(const ShownPlanes& layout, int32_t y) {
     // In 4:2:0 picture rows 2j and 2j + 1 share chroma row j.
     const int64_t chromaRow = layout.b444 ? y : y / 2;
     return int64_t{layout.lumaBytes} + layout.chromaStride * chromaRow;
 }
 
-int32_t ChromaColumn(const PlaneLayout& layout, int32_t x) {
+int32_t ChromaColumn(const ShownPlanes& layout, int32_t x) {
     if (layout.b444) return x;
     if (layout.chromaStride <= 0) return -1;
     return std::min(x / 2, layout.chromaStride - 1);
 }
 
-YuvSample SampleAt(const PlaneLayout& layout, const uint8_t* frame, int32_t x, int32_t y) {
+YuvSample SampleAt(const ShownPlanes& layout, const uint8_t* frame, int32_t x, int32_t y) {
     YuvSample s;
     s.y = frame[LumaRowOffset(layout, y) + x];
     const int32_t column = ChromaColumn(layout, x);
@@ -58,7 +58,7 @@ YuvSample NativeSampleAt(const FrameSamples& frame, int32_t x, int32_t y) {
     return s;
 }
 
-YuvSample FileSampleAt(const PlaneLayout& layout, const FrameSamples& frame, int32_t x, int32_t y) {
+YuvSample FileSampleAt(const ShownPlanes& layout, const FrameSamples& frame, int32_t x, int32_t y) {
     return frame.native[0] ? NativeSampleAt(frame, x, y) : SampleAt(layout, frame.shown[0], x, y);
 }
 
@@ -68,6 +68,6 @@ bool ReadDisplayedSample(const CVidSeq& seq, bool dual, int32_t x, int32_t y, Yu
     if (x < 0 || y < 0 || x >= seq.m_nWidth || y >= seq.m_nHeight) return false;
     const FrameSamples frame = dual ? seq.DualSamples() : seq.PrimarySamples();
     if (!frame) return false;
-    *out = FileSampleAt(PlaneLayoutOf(seq), frame, x, y);
+    *out = FileSampleAt(ShownPlanesOf(seq), frame, x, y);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "compare/PairMeasures.h"
 #include "engine/FrameGeometry.h"
 #include "formats/PixelLayout.h"
+#include "formats/Y4mStream.h"
 #include "platform/CAutoResetEvent.h"
 #include "platform/CFile.h"
 #include "platform/CWinThread.h"
@@ -177,12 +178,7 @@ public:
     // How a file's frames lie beyond its samples: a Y4M stream's header and FRAME lines. Raw files
     // have none. SetupDisplay gives each open file the frame map that follows from it and the
     // layouts in force.
-    struct StreamFraming {
-        uint64_t start = 0;            // bytes before frame 1
-        uint32_t frameHeaderBytes = 0; // bytes before each frame's samples ("FRAME\n")
-        uint64_t frames = UINT64_MAX;  // records that hold a frame
-        bool Raw() const { return start == 0 && frameHeaderBytes == 0 && frames == UINT64_MAX; }
-    };
+    using StreamFraming = ::StreamFraming;
     StreamFraming m_primaryStream;
     StreamFraming m_dualStream;
     // Gives both open files their frame maps for the geometry in force.
@@ -204,8 +200,9 @@ private:
     struct FileBuffers {
         PixelLayout layout;
         LayoutGeometry geometry;
-        bool readsAsShown = true;             // read straight into the shown frame
-        std::unique_ptr<uint8_t[]> raw;       // the file's frame, when it must be unpacked
+        bool readsAsShown = true; // read straight into the shown frame
+        // The file's frame, when it must be unpacked from a form other than the native planes.
+        std::unique_ptr<uint8_t[]> raw;
         std::unique_ptr<uint16_t[]> native;   // native samples, for layouts deeper than 8 bits
         std::unique_ptr<uint8_t[]> frameLine; // room for a FRAME line (kY4mMaxHeaderBytes + 1)
     };

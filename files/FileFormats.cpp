@@ -5,46 +5,12 @@
 
 #include "window/MainFrameState.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
 
-bool HasY4mExtension(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return tail == ".y4m";
-}
-
 std::string SizeText(int32_t w, int32_t h) {
     return std::to_string(w) + "x" + std::to_string(h);
-}
-
-// Records with a FRAME line: the stream ends before the first record without one. Records are
-// looked at from the last: a stream cut or broken mid-file is found by halving.
-uint64_t FramedRecords(CFile& file, const Y4mHeader& h) {
-    const uint64_t length = file.GetLength();
-    const uint64_t record = uint64_t(h.RecordBytes());
-    if (length <= uint64_t(h.headerBytes) || record == 0) return 0;
-    const uint64_t records = (length - uint64_t(h.headerBytes)) / record;
-    std::vector<uint8_t> line(size_t(h.frameHeaderBytes));
-    const auto marked = [&](uint64_t k) {
-        const uint32_t n =
-            file.ReadAt(uint64_t(h.headerBytes) + k * record, line.data(), uint32_t(line.size()));
-        return n == line.size() && IsY4mFrameLine(line);
-    };
-    if (records == 0 || marked(records - 1)) return records;
-    uint64_t good = 0, bad = records - 1; // record `good` - 1 is marked, record `bad` is not
-    while (good < bad) {
-        const uint64_t mid = good + (bad - good) / 2;
-        if (marked(mid))
-            good = mid + 1;
-        else
-            bad = mid;
-    }
-    return good;
 }
 
 } // namespace
@@ -52,16 +18,17 @@ uint64_t FramedRecords(CFile& file, const Y4mHeader& h) {
 bool COstrandDoc::DescribeFile(CFile& file, FileFormat& format, std::string* error) {
     format = FileFormat{};
     // Raw files are known by their names alone: opening one reads nothing but its frames.
-    if (HasY4mExtension(file.GetFileName())) {
+    if (IsY4mFileName(file.GetFileName())) {
         std::vector<uint8_t> start(kY4mProbeBytes);
         start.resize(file.ReadAt(0, start.data(), uint32_t(start.size())));
         const auto header = ParseY4mHeader(start, error);
         if (!header) return false;
         format.y4m = true;
         format.header = *header;
-        format.stream.start = uint64_t(header->headerBytes);
-        format.stream.frameHeaderBytes = uint32_t(header->frameHeaderBytes);
-        format.stream.frames = FramedRecords(file, *header);
+        format.stream =
+            Y4mStreamFraming(*header, file.GetLength(), [&](uint64_t at, uint8_t* to, size_t n) {
+                return size_t(file.ReadAt(at, to, uint32_t(n)));
+            });
         return true;
     }
     if (m_sizeFromName) format.name = GuessFromFileName(file.GetFileName());

@@ -1,93 +1,102 @@
 #include "formats/FrameUnpack.h"
 
+#include "formats/UnpackVariants.h"
+#include "parallel/RowBands.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
-// How a stored sample becomes its native value and its shown byte.
-struct SampleRule {
-    int32_t down = 0;      // right shift of the stored word (p010le: 6)
-    uint32_t max = 255;    // values above are limited to it
-    int32_t toByte = 0;    // d - 8
-    uint32_t rounding = 0; // 2^(d-9), or 0 for 8 bits
+using unpack::RowFunction;
+
+// The row is in the cache, just read for the shown bytes; the compiler vectorizes the loop.
+void LimitInPlace(uint16_t* __restrict row, int32_t n, uint16_t max) {
+    for (int32_t i = 0; i < n; ++i)
+        row[i] = std::min(row[i], max);
+}
+
+// One plane's part of the conversion: where its rows come from and go to.
+struct PlaneRows {
+    RowFunction row = nullptr; // null: the rows are copied as they are
+    const uint8_t* src = nullptr;
+    int32_t srcStride = 0, samples = 0, rows = 0;
+    uint8_t* out = nullptr;
+    int32_t shownWidth = 0, shownHeight = 0;
+    int32_t repeatRows = 1; // 2: each row is shown twice (4:2:0 shown as 4:4:4)
+    int32_t shiftY = 0;     // of this plane's rows against the luma rows
+    uint16_t* native = nullptr;
+    bool inPlace = false; // `native` is `src`: its values are limited after the row is shown
+
+    void Convert(int32_t r, const unpack::SampleRule& rule) const {
+        const uint8_t* from = src + ptrdiff_t(r) * srcStride;
+        uint8_t* first = out + ptrdiff_t(r) * repeatRows * shownWidth;
+        if (r * repeatRows >= shownHeight) return;
+        uint16_t* nativeRow = native ? native + ptrdiff_t(r) * samples : nullptr;
+        if (row)
+            row(from, samples, rule, first, shownWidth, inPlace ? nullptr : nativeRow);
+        else
+            std::memcpy(first, from, size_t(shownWidth));
+        if (inPlace) LimitInPlace(nativeRow, samples, uint16_t(rule.max));
+        if (repeatRows == 2 && r * 2 + 1 < shownHeight)
+            std::memcpy(first + shownWidth, first, size_t(shownWidth));
+    }
 };
 
-SampleRule RuleOf(const PixelLayout& layout) {
-    SampleRule rule;
-    rule.down = layout.highBits ? 16 - layout.depth : 0;
-    rule.max = layout.MaxSample();
-    rule.toByte = layout.depth - 8;
-    rule.rounding = layout.depth > 8 ? 1u << (layout.depth - 9) : 0;
-    return rule;
-}
+struct FramePlan {
+    PlaneRows planes[3];
+    int planeCount = 0;
+    unpack::SampleRule rule;
+};
 
-// One row of one plane: n stored samples kStep samples apart, each shown kRepeat times (the last
-// one fewer when `shown` is odd), and kept as a native value when `native` is set.
-template <int kBytes, bool kBigEndian, int kStep, int kRepeat>
-void ConvertRow(const uint8_t* __restrict src, int32_t n, const SampleRule& rule,
-                uint8_t* __restrict out, int32_t shown, uint16_t* __restrict native) {
-    // Local copies: the compiler need not reload them after every store.
-    const int32_t down = rule.down, toByteShift = rule.toByte;
-    const uint32_t max = rule.max, rounding = rule.rounding;
-    const auto value = [&](int32_t i) -> uint32_t {
-        const uint8_t* s = src + ptrdiff_t(i) * kStep * kBytes;
-        if constexpr (kBytes == 1) {
-            return s[0];
-        } else {
-            const uint32_t word =
-                kBigEndian ? (uint32_t(s[0]) << 8 | s[1]) : (uint32_t(s[1]) << 8 | s[0]);
-            return std::min(word >> down, max);
-        }
-    };
-    const auto toByte = [&](uint32_t v) -> uint8_t {
-        if constexpr (kBytes == 1)
-            return static_cast<uint8_t>(v);
-        else
-            return static_cast<uint8_t>(std::min<uint32_t>(255, (v + rounding) >> toByteShift));
-    };
-    const int32_t whole = shown / kRepeat; // samples shown kRepeat times
-    const auto run = [&](auto keepNative) {
-        for (int32_t i = 0; i < whole; ++i) {
-            const uint32_t v = value(i);
-            if constexpr (decltype(keepNative)::value) native[i] = static_cast<uint16_t>(v);
-            const uint8_t b = toByte(v);
-            for (int j = 0; j < kRepeat; ++j)
-                out[i * kRepeat + j] = b;
-        }
-        for (int32_t i = whole; i < n; ++i) {
-            const uint32_t v = value(i);
-            if constexpr (decltype(keepNative)::value) native[i] = static_cast<uint16_t>(v);
-            for (int32_t j = i * kRepeat; j < shown; ++j)
-                out[j] = toByte(v);
-        }
-    };
-    if (native)
-        run(std::true_type{});
-    else
-        run(std::false_type{});
-}
-
-using RowFunction = void (*)(const uint8_t*, int32_t, const SampleRule&, uint8_t*, int32_t,
-                             uint16_t*);
-
-template <int kBytes, bool kBigEndian, int kRepeat> RowFunction RowFor(int32_t stepSamples) {
-    switch (stepSamples) {
-    case 1:
-        return ConvertRow<kBytes, kBigEndian, 1, kRepeat>;
-    case 2:
-        return ConvertRow<kBytes, kBigEndian, 2, kRepeat>;
-    default:
-        return ConvertRow<kBytes, kBigEndian, 4, kRepeat>;
+FramePlan PlanOf(const UnpackVariant& variant, const PixelLayout& layout,
+                 const LayoutGeometry& geometry, const uint8_t* frame, const UnpackTarget& target) {
+    FramePlan plan;
+    plan.rule = unpack::RuleOf(layout);
+    plan.planeCount = layout.HasChroma() ? 3 : 1;
+    const PlanarGeometry& shown = target.geometry;
+    const bool inPlace = target.native && frame == reinterpret_cast<const uint8_t*>(target.native);
+    ptrdiff_t nativeOffset = 0;
+    for (int p = 0; p < plan.planeCount; ++p) {
+        const PlaneSpan& span = geometry.planes[p];
+        const bool chroma = p > 0;
+        // A 4:2:0 or 4:2:2 sample covers two shown columns, a 4:2:0 one two shown rows, when the
+        // shown frame is 4:4:4.
+        const int32_t columns = chroma && shown.b444 && layout.chromaShiftX ? 2 : 1;
+        PlaneRows& plane = plan.planes[p];
+        plane.src = frame + span.offset;
+        plane.srcStride = span.rowBytes;
+        plane.samples = span.width;
+        plane.rows = span.height;
+        plane.out =
+            target.shown + (chroma ? shown.lumaBytes + (p - 1) * ptrdiff_t(shown.chromaBytes) : 0);
+        plane.shownWidth = chroma ? shown.chromaWidth : shown.width;
+        plane.shownHeight = chroma ? shown.chromaHeight : shown.height;
+        plane.repeatRows = chroma && shown.b444 && layout.chromaShiftY ? 2 : 1;
+        plane.shiftY = chroma ? layout.chromaShiftY : 0;
+        plane.native = target.native ? target.native + nativeOffset : nullptr;
+        plane.inPlace = inPlace;
+        nativeOffset += ptrdiff_t(span.width) * span.height;
+        const int32_t bytes = layout.SampleBytes();
+        if (bytes == 1 && span.step == 1 && columns == 1) continue; // a copy
+        plane.row = variant.rowFor({bytes, layout.bigEndian, span.step / bytes, columns});
     }
+    return plan;
 }
 
-template <int kRepeat> RowFunction RowFor(const PixelLayout& layout, int32_t stepBytes) {
-    const int32_t bytes = layout.SampleBytes();
-    if (bytes == 1) return RowFor<1, false, kRepeat>(stepBytes);
-    return layout.bigEndian ? RowFor<2, true, kRepeat>(stepBytes / 2)
-                            : RowFor<2, false, kRepeat>(stepBytes / 2);
+// The rows of every plane that luma rows [begin, end) cover, a row of each plane in turn, so that
+// the planes an interleaved or packed row holds are taken from it while it is in the cache.
+// `begin` is a multiple of every plane's row subsampling.
+void ConvertRows(const FramePlan& plan, int32_t begin, int32_t end) {
+    for (int32_t r = begin; r < end; ++r)
+        for (int p = 0; p < plan.planeCount; ++p) {
+            const PlaneRows& plane = plan.planes[p];
+            const int32_t mask = (1 << plane.shiftY) - 1;
+            if ((r & mask) == 0 && (r >> plane.shiftY) < plane.rows)
+                plane.Convert(r >> plane.shiftY, plan.rule);
+        }
 }
 
 } // namespace
@@ -111,6 +120,13 @@ std::optional<PlanarGeometry> ComputePlanarGeometry(int32_t width, int32_t heigh
     return g;
 }
 
+bool NativeIsStored(const PixelLayout& layout) {
+    constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+    return layout.depth > 8 && !layout.highBits && !layout.vFirst &&
+           layout.bigEndian != kLittleEndian &&
+           (layout.chroma == ChromaArrangement::Planar || layout.chroma == ChromaArrangement::None);
+}
+
 bool ReadsAsShown(const PixelLayout& layout, bool shown444) {
     if (!layout.IsPlanar8()) return false;
     if (!layout.HasChroma()) return !shown444;
@@ -119,42 +135,24 @@ bool ReadsAsShown(const PixelLayout& layout, bool shown444) {
     return shown444 ? is444 : is420;
 }
 
+void UnpackFrameWith(const UnpackVariant& variant, const PixelLayout& layout,
+                     const LayoutGeometry& geometry, const uint8_t* frame,
+                     const UnpackTarget& target) {
+    const FramePlan plan = PlanOf(variant, layout, geometry, frame, target);
+    const int32_t rows = geometry.height;
+    CRowBandPool& pool = CRowBandPool::Shared();
+    const int32_t bands = BandCountFor(int64_t(geometry.width) * rows, pool.Threads());
+    if (bands <= 1) {
+        ConvertRows(plan, 0, rows);
+        return;
+    }
+    // Bands start on even rows, so a 4:2:0 chroma row stays with its two luma rows.
+    pool.Run(rows, 2, bands, [&](RowBand band) { ConvertRows(plan, band.begin, band.end); });
+}
+
 void UnpackFrame(const PixelLayout& layout, const LayoutGeometry& geometry, const uint8_t* frame,
                  const UnpackTarget& target) {
-    const SampleRule rule = RuleOf(layout);
-    const PlanarGeometry& shown = target.geometry;
-    const int planes = layout.HasChroma() ? 3 : 1;
-    ptrdiff_t nativeOffset = 0;
-    for (int p = 0; p < planes; ++p) {
-        const PlaneSpan& span = geometry.planes[p];
-        const bool chroma = p > 0;
-        // A 4:2:0 or 4:2:2 sample covers two shown columns, a 4:2:0 one two shown rows, when the
-        // shown frame is 4:4:4.
-        const int columns = chroma && shown.b444 && layout.chromaShiftX ? 2 : 1;
-        const int rows = chroma && shown.b444 && layout.chromaShiftY ? 2 : 1;
-        const int32_t shownWidth = chroma ? shown.chromaWidth : shown.width;
-        const int32_t shownHeight = chroma ? shown.chromaHeight : shown.height;
-        uint8_t* out =
-            target.shown + (chroma ? shown.lumaBytes + (p - 1) * ptrdiff_t(shown.chromaBytes) : 0);
-        uint16_t* native = target.native ? target.native + nativeOffset : nullptr;
-        nativeOffset += ptrdiff_t(span.width) * span.height;
-
-        const RowFunction row =
-            columns == 2 ? RowFor<2>(layout, span.step) : RowFor<1>(layout, span.step);
-        const bool copy = layout.SampleBytes() == 1 && span.step == 1 && columns == 1;
-        for (int32_t r = 0; r < span.height; ++r) {
-            const uint8_t* src = frame + span.offset + ptrdiff_t(r) * span.rowBytes;
-            uint8_t* first = out + ptrdiff_t(r) * rows * shownWidth;
-            if (r * rows >= shownHeight) break;
-            if (copy)
-                std::memcpy(first, src, size_t(shownWidth));
-            else
-                row(src, span.width, rule, first, shownWidth,
-                    native ? native + ptrdiff_t(r) * span.width : nullptr);
-            if (rows == 2 && r * 2 + 1 < shownHeight)
-                std::memcpy(first + shownWidth, first, size_t(shownWidth));
-        }
-    }
+    UnpackFrameWith(FastestUnpack(), layout, geometry, frame, target);
 }
 
 void FillNativeBlack(const PixelLayout& layout, const LayoutGeometry& geometry, uint16_t* native) {

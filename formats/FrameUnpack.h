@@ -44,17 +44,32 @@ inline int64_t NativeSamples(const LayoutGeometry& g) {
     return int64_t(g.width) * g.height + 2 * int64_t(g.chromaWidth) * g.chromaHeight;
 }
 
+// Whether the file's frame, as stored, is its native planes: planar (or luminance-only) words of
+// the machine's byte order, the bits at the bottom, U first. Such a frame is read straight into
+// the native planes and unpacked where it lies, saving a copy of the deep frame.
+bool NativeIsStored(const PixelLayout& layout);
+
 // Where UnpackFrame writes. `native` is null for 8-bit layouts and holds NativeSamples otherwise.
+// For a layout whose native planes are stored (NativeIsStored), the frame unpacked may be the
+// native planes themselves: values above the depth's maximum are then limited where they lie.
 struct UnpackTarget {
     uint8_t* shown = nullptr; // the 8-bit planar frame of `geometry`
     PlanarGeometry geometry;
     uint16_t* native = nullptr;
 };
 
-// Converts one whole frame (layout.frameBytes bytes at `frame`). A shown frame without chroma
-// planes to fill (a luminance-only layout) keeps its chroma bytes untouched.
+// Converts one whole frame (layout.frameBytes bytes at `frame`), a large one in bands of rows on
+// the shared row-band pool (parallel/RowBands.h). A shown frame without chroma planes to fill (a
+// luminance-only layout) keeps its chroma bytes untouched.
 void UnpackFrame(const PixelLayout& layout, const LayoutGeometry& geometry, const uint8_t* frame,
                  const UnpackTarget& target);
+
+// As UnpackFrame, with the row converters of one variant (formats/UnpackVariants.h) rather than
+// the fastest this processor runs.
+struct UnpackVariant;
+void UnpackFrameWith(const UnpackVariant& variant, const PixelLayout& layout,
+                     const LayoutGeometry& geometry, const uint8_t* frame,
+                     const UnpackTarget& target);
 
 // A frame of native samples as black: Y 0, chroma at the middle of the depth's range.
 void FillNativeBlack(const PixelLayout& layout, const LayoutGeometry& geometry, uint16_t* native);

@@ -2,10 +2,9 @@
 
 #include "platform/AfxMessageBox.h" // IDOK, IDCANCEL
 #include "platform/CWinApp.h"
+#include "platform/OpenFileDialog.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileDialog>
 
 #include <filesystem>
 
@@ -63,10 +62,10 @@ int CFileDialog::DoModal() {
     if (g_handler) {
         chosen = g_handler(folder);
     } else {
-        const QString path = QFileDialog::getOpenFileName(
-            QApplication::activeWindow(), QStringLiteral("Open"), QFile::decodeName(folder.c_str()),
-            QString::fromUtf8(FilterText().c_str()));
-        if (!path.isEmpty()) chosen = QFile::encodeName(path).toStdString();
+        OpenFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Open"), folder,
+                              QString::fromUtf8(FilterText().c_str()));
+        if (dialog.exec() == QDialog::Accepted && !dialog.ChosenPath().empty())
+            chosen = dialog.ChosenPath();
     }
     if (!chosen) return IDCANCEL;
     m_strPathName = *chosen;

@@ -8,11 +8,15 @@
 #include "platform/CRecentFileList.h"
 #include "platform/CSingleDocTemplate.h"
 #include "platform/SettingsFile.h"
+#include "platform/SettingsLock.h"
+#include "platform/TextOfBytes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <charconv>
 #include <fcntl.h>
@@ -35,12 +39,30 @@ QString KeyOf(const std::string& section, const std::string& entry) {
     return ToQString(section) + QLatin1Char('/') + ToQString(entry);
 }
 
+// A value is stored as text when it is UTF-8, which QSettings holds exactly. Other bytes (a file
+// name in Latin-1) would come back with U+FFFD in their place and name no file; they are stored
+// as QSettings's own byte array, "@ByteArray(...)" with \xNN for such bytes, which reads back
+// exactly. Text stored by earlier versions is read as it always was.
+QVariant StoredValueOf(const std::string& value) {
+    if (SurvivesText(value)) return ToQString(value);
+    return QByteArray(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+// Only the byte arrays StoredValueOf writes are values: one that holds UTF-8 was never written so,
+// and reads as the wrong type, as every byte array did before.
+std::optional<std::string> ValueOfStored(const QVariant& stored) {
+    if (stored.typeId() == QMetaType::QString) return stored.toString().toStdString();
+    if (stored.typeId() != QMetaType::QByteArray) return std::nullopt; // a list, a rectangle...
+    const std::string bytes = stored.toByteArray().toStdString();
+    if (StoredValueOf(bytes).typeId() != QMetaType::QByteArray) return std::nullopt;
+    return bytes;
+}
+
 // A stored integer is its decimal digits with an optional minus sign, like a 32-bit registry
 // number: values up to 2^32 - 1 read back as the signed number with the same bits.
-std::optional<int> ParseStoredInt(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    const char* first = bytes.constData();
-    const char* last = first + bytes.size();
+std::optional<int> ParseStoredInt(const std::string& text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
     int64_t value = 0;
     const auto [end, error] = std::from_chars(first, last, value, 10);
     if (error != std::errc() || end != last || first == last) return std::nullopt;
@@ -93,6 +115,32 @@ QString SettingsFilePath(const std::string& key, const std::string& profile) {
            QStringLiteral(".ini");
 }
 
+// What the settings file `target` holds now. QSettings reads its file again only when the file's
+// size or its modification time, to the millisecond, differs from when it last read or wrote it,
+// and another viewer's save can leave both as they were. So the file's bytes are parsed from a
+// private copy under a name never used before, which no earlier parse can stand in for. Nothing
+// when the file cannot be read: QSettings's own read then decides, as it would alone.
+std::optional<std::map<QString, QVariant>> ValuesInFile(const std::string& target) {
+    const std::optional<std::string> bytes = ReadSettingsBytes(target);
+    if (!bytes) return std::nullopt;
+    std::map<QString, QVariant> values;
+    if (bytes->empty()) return values;
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/ostrand-settings-XXXXXX.ini"));
+    const auto size = static_cast<qint64>(bytes->size());
+    if (!copy.open() || copy.write(bytes->data(), size) != size || !copy.flush())
+        return std::nullopt;
+    QSettings parsed(copy.fileName(), QSettings::IniFormat);
+    for (const QString& key : parsed.allKeys())
+        values[key] = parsed.value(key);
+    return values;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".")
+                                      : path.substr(0, std::max<size_t>(slash, 1));
+}
+
 } // namespace
 
 // The settings of this run: the file's, read through QSettings, or, when the file may not be
@@ -112,32 +160,40 @@ struct CWinApp::Settings {
     // From now on nothing reaches the file: what was read of it stays in use.
     void KeepInMemory() {
         if (file) {
-            for (const QString& key : file->allKeys()) {
-                const QVariant value = file->value(key);
-                if (value.typeId() == QMetaType::QString) memory[key] = value.toString();
-            }
+            for (const QString& key : file->allKeys())
+                memory[key] = file->value(key);
         }
         file.reset();
         inMemory = true;
     }
 
-    std::optional<QString> Value(const QString& key) const {
-        if (const auto it = pending.find(key); it != pending.end()) return it->second;
+    std::optional<std::string> Value(const QString& key) const {
+        if (const auto it = pending.find(key); it != pending.end())
+            return it->second ? ValueOfStored(*it->second) : std::nullopt;
         if (inMemory) {
             const auto it = memory.find(key);
-            return it == memory.end() ? std::nullopt : std::optional<QString>(it->second);
+            return it == memory.end() ? std::nullopt : ValueOfStored(it->second);
         }
         if (!file) return std::nullopt;
-        const QVariant value = file->value(key);
-        if (value.typeId() != QMetaType::QString) return std::nullopt;
-        return value.toString();
+        return ValueOfStored(file->value(key));
     }
     bool Contains(const QString& key) const {
         if (const auto it = pending.find(key); it != pending.end()) return it->second.has_value();
         return inMemory ? memory.contains(key) : file && file->contains(key);
     }
-    // Hands the pending changes to QSettings, or to memory.
-    void ApplyPending() {
+    // Puts what the file holds now over what QSettings holds of it, so that a save writes the
+    // file's values with this viewer's changes and nothing older.
+    void TakeValuesInFile(const std::map<QString, QVariant>& values) {
+        for (const QString& key : file->allKeys())
+            if (!values.contains(key)) file->remove(key);
+        for (const auto& [key, value] : values)
+            if (file->value(key) != value) file->setValue(key, value);
+    }
+
+    // Hands the pending changes to QSettings, or to memory. With `keepPending` they also stay
+    // pending, until the save has reached the file: a save that fails leaves them for the next
+    // one, which writes them over what the file holds then.
+    void ApplyPending(bool keepPending = false) {
         for (auto& [key, value] : pending) {
             if (inMemory) {
                 if (value)
@@ -151,14 +207,15 @@ struct CWinApp::Settings {
                     file->remove(key);
             }
         }
-        pending.clear();
+        if (!keepPending) pending.clear();
     }
 
     const QString name;
+    std::string target; // the regular file a save replaces, as last checked
     std::unique_ptr<QSettings> file;
     bool inMemory = false;
-    std::map<QString, QString> memory;
-    std::map<QString, std::optional<QString>> pending; // nullopt: to be removed
+    std::map<QString, QVariant> memory;
+    std::map<QString, std::optional<QVariant>> pending; // nullopt: to be removed
 };
 
 CWinApp* AfxGetApp() {
@@ -200,14 +257,14 @@ std::string CWinApp::ProfileFileNameFor(const std::string& key, const std::strin
 int CWinApp::GetProfileInt(const std::string& section, const std::string& entry,
                            int nDefault) const {
     if (!m_settings) return nDefault;
-    const std::optional<QString> value = m_settings->Value(KeyOf(section, entry));
+    const std::optional<std::string> value = m_settings->Value(KeyOf(section, entry));
     return value ? ParseStoredInt(*value).value_or(nDefault) : nDefault;
 }
 
 std::string CWinApp::GetProfileString(const std::string& section, const std::string& entry,
                                       const std::string& strDefault) const {
     if (!m_settings) return strDefault;
-    return m_settings->Value(KeyOf(section, entry)).value_or(ToQString(strDefault)).toStdString();
+    return m_settings->Value(KeyOf(section, entry)).value_or(strDefault);
 }
 
 BOOL CWinApp::WriteProfileInt(const std::string& section, const std::string& entry, int nValue) {
@@ -219,7 +276,7 @@ BOOL CWinApp::WriteProfileInt(const std::string& section, const std::string& ent
 BOOL CWinApp::WriteProfileString(const std::string& section, const std::string& entry,
                                  const std::string& value) {
     if (!m_settings) return FALSE;
-    m_settings->pending[KeyOf(section, entry)] = ToQString(value);
+    m_settings->pending[KeyOf(section, entry)] = StoredValueOf(value);
     return SaveSettings();
 }
 
@@ -243,7 +300,10 @@ bool CWinApp::SettingsFileUsable() {
     const std::string path = m_settings->name.toStdString();
     const SettingsFileCheck check =
         CheckSettingsFile(QFile::encodeName(m_settings->name).toStdString());
-    if (check.verdict == SettingsFileVerdict::usable) return true;
+    if (check.verdict == SettingsFileVerdict::usable) {
+        m_settings->target = check.target;
+        return true;
+    }
     m_settings->KeepInMemory();
     if (check.verdict == SettingsFileVerdict::tooLarge)
         ReportSettingsOnce(
@@ -263,14 +323,18 @@ BOOL CWinApp::SaveSettings() {
         m_settings->ApplyPending();
         return FALSE;
     }
+    const std::string folder = FolderOf(m_settings->target);
+    QDir().mkpath(QFile::decodeName(folder.c_str())); // as the write would, so it can be locked
+    const SettingsLock lock(folder);
+    // Under the lock: what the file holds now, these changes over it, the whole written. The
+    // values another viewer saved meanwhile stay.
+    if (const auto values = ValuesInFile(m_settings->target)) m_settings->TakeValuesInFile(*values);
     QSettings& store = *m_settings->file;
-    m_settings->ApplyPending();
+    m_settings->ApplyPending(true);
     const QString path = store.fileName();
     RemoveAbandonedLock(path + QStringLiteral(".lock"));
     RemoveAbandonedLock(path + QStringLiteral(".lock.rmlock"));
     const FileIdentity before = IdentityOf(path);
-    // Under the file's lock QSettings reads the file afresh, puts these changes over what it
-    // holds now and writes the whole: the values another viewer saved meanwhile stay.
     store.sync();
     // The status only ever records the first problem: a line it could not parse is one, and does
     // not stop the write. Then the file itself tells whether this write reached it. (Only then:
@@ -278,8 +342,9 @@ BOOL CWinApp::SaveSettings() {
     const bool written = store.status() == QSettings::NoError ||
                          (store.status() == QSettings::FormatError && IdentityOf(path) != before);
     // A fresh object on the same file reports the next write's own result; the values not yet
-    // written stay pending in the file's shared state and go with the next write.
+    // written stay pending and go with the next write.
     if (store.status() != QSettings::NoError) m_settings->UseFile();
+    if (written) m_settings->pending.clear();
     if (!written)
         ReportSettingsOnce("The settings cannot be saved to " + path.toStdString() +
                            ". The viewer goes on with the values in use, but they will not be "

@@ -34,7 +34,10 @@ public:
     // never a part. A write that fails (the file or its folder read-only) leaves the file as it
     // was, returns FALSE, and is reported in a message once per run. The file is only ever read
     // or written when it is a regular file of a sane size, named directly or through links;
-    // otherwise the settings are kept in memory for the run and one message says why.
+    // otherwise the settings are kept in memory for the run and one message says why. Each save
+    // reads what the file holds now under a lock on its folder and writes that with the changes,
+    // so another viewer's values stay. A string that is not UTF-8 (a file name's bytes) is stored
+    // as a byte array and reads back exactly; UTF-8 strings are stored as text.
     void SetRegistryKey(const std::string& key);
     int GetProfileInt(const std::string& section, const std::string& entry, int nDefault) const;
     std::string GetProfileString(const std::string& section, const std::string& entry,

@@ -75,3 +75,24 @@ SettingsFileCheck CheckSettingsFile(const std::string& path, LinkStatFunction li
     }
     return Refused(SettingsFileVerdict::notRegular); // a loop of links
 }
+
+std::optional<std::string> ReadSettingsBytes(const std::string& target) {
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    std::string bytes;
+    struct stat st {};
+    bool complete = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[16384];
+    while (complete) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            complete = n == 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+        complete = static_cast<int64_t>(bytes.size()) <= kSettingsFileSizeLimit;
+    }
+    ::close(fd);
+    return complete ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+}

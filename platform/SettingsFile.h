@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -31,3 +32,8 @@ using LinkStatFunction = int (*)(const char* path, struct stat* st);
 // meet anyway at `path` itself (a folder on the way that is missing or a file) are left to it:
 // such a name is `usable` and its read or write fails on its own.
 SettingsFileCheck CheckSettingsFile(const std::string& path, LinkStatFunction linkStat = ::lstat);
+
+// The bytes of the settings file `target` as they are now, read without blocking and at most
+// kSettingsFileSizeLimit of them: empty when there is no such file, nothing when it cannot be read
+// or has grown beyond the limit.
+std::optional<std::string> ReadSettingsBytes(const std::string& target);

@@ -1,12 +1,14 @@
-// ostrand-compare: compares two raw YUV sequences frame by frame, as the viewer's measures do, for
-// scripts and CI. One line per frame (PSNR of Y, U and V, their 6:1:1 average, the largest
-// absolute difference, the first differing sample) and a summary; CSV or JSON on request.
-// Exit status: 0 when the pair is identical frame for frame, 1 when it differs, 2 on bad input.
-#include "compare/FrameLayout.h"
+// ostrand-compare: compares two YUV sequences, raw or Y4M, frame by frame, as the viewer's
+// measures do, for scripts and CI. One line per frame (PSNR of Y, U and V, their 6:1:1 average,
+// the largest absolute difference, the first differing sample) and a summary; CSV or JSON on
+// request. Exit status: 0 when the pair is identical frame for frame, 1 when it differs, 2 on bad
+// input.
 #include "compare/PairFiles.h"
 #include "compare/PairMeasurement.h"
 #include "compare/PairMeasures.h"
+#include "formats/SizeFromName.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -24,15 +26,23 @@ constexpr int kExitDiffer = 1;
 constexpr int kExitBadInput = 2;
 
 constexpr const char* kUsage =
-    "Usage: ostrand-compare [--format=NAME] [--first] [--csv | --json] WIDTH HEIGHT a.yuv b.yuv\n"
-    "Compares two raw YUV sequences frame by frame at their own sample depth.\n"
-    "Prints, per frame, the PSNR of Y, U and V, their 6:1:1 weighted average, the largest\n"
+    "Usage: ostrand-compare [--format=NAME] [--first] [--csv | --json] [WIDTH HEIGHT] a b\n"
+    "Compares two YUV sequences, raw or Y4M (named .y4m), frame by frame at their own sample\n"
+    "depth. Prints, per frame, the PSNR of Y, U and V, their 6:1:1 weighted average, the largest\n"
     "absolute difference and the first differing sample (plane x,y), then a summary: frames\n"
     "compared, frames differing, the first differing frame and sample, and the PSNR of the\n"
     "mean squared error over all frames. Frames that are equal are \"identical\".\n"
     "\n"
-    "  --format=NAME  the files' layout by its FFmpeg name (default yuv420p): %s, or any\n"
-    "                 planar layout written the same way (yuv422p12le)\n"
+    "The frame size and layout: a Y4M file's come from its header. A raw file's come from\n"
+    "WIDTH HEIGHT and --format when given, else from its name (foreman_352x288.yuv,\n"
+    "clip_1920x1080_nv12.yuv), else from the other file; the layout is yuv420p when nothing\n"
+    "names one. Both files must come to the same size and layout: names or headers that\n"
+    "disagree are bad input, unless WIDTH HEIGHT and --format decide for the raw files.\n"
+    "\n"
+    "  --format=NAME  the raw files' layout by its FFmpeg name:\n"
+    "%s"
+    "                 or any planar or grey layout written the same way (yuv422p12le,\n"
+    "                 gray16be)\n"
     "  --first        stop at the first differing frame\n"
     "  --csv          one comma-separated line per frame, after a header line\n"
     "  --json         one JSON object with the summary and every frame\n"
@@ -44,7 +54,7 @@ constexpr const char* kUsage =
 enum class Output { Text, Csv, Json };
 
 struct Options {
-    std::string format = "yuv420p";
+    std::optional<std::string> format;
     bool first = false;
     Output output = Output::Text;
     std::vector<std::string> words; // WIDTH HEIGHT a b, or a b
@@ -52,8 +62,23 @@ struct Options {
 
 constexpr const char* kPlaneNames[3] = {"Y", "U", "V"};
 
+// The known layout names, a few to a line under the option that takes them.
+std::string LayoutNameLines() {
+    constexpr size_t kIndent = 17, kWidth = 78;
+    std::string lines, line;
+    for (const LayoutPreset& preset : LayoutPresets()) {
+        const std::string word = std::string(preset.name) + ",";
+        if (!line.empty() && kIndent + line.size() + 1 + word.size() > kWidth) {
+            lines += std::string(kIndent, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return lines + std::string(kIndent, ' ') + line + "\n";
+}
+
 void PrintUsage(FILE* to) {
-    std::fprintf(to, kUsage, KnownLayoutNames().c_str());
+    std::fprintf(to, kUsage, LayoutNameLines().c_str());
 }
 
 [[noreturn]] void BadInput(const std::string& message) {
@@ -276,48 +301,148 @@ std::string LengthNote(const PairFiles& files) {
            " frames; the first " + std::to_string(std::min(a, b)) + " were compared";
 }
 
-int Run(const Options& options) {
-    if (options.words.size() != 4) {
-        if (options.words.size() == 2) BadInput("the frame size is needed: WIDTH HEIGHT a b");
-        BadInput("expected WIDTH HEIGHT and two files (see --help)");
-    }
-    const auto width = ParseSize(options.words[0]);
-    const auto height = ParseSize(options.words[1]);
-    if (!width || !height)
-        BadInput("the frame size " + options.words[0] + "x" + options.words[1] +
-                 " is not two positive whole numbers");
-    std::string reason;
-    const auto layout = NamedFrameLayout(options.format, *width, *height, &reason);
-    if (!layout) BadInput(reason);
-    if (!MeasurableAsStored(*LayoutFromName(options.format)))
-        BadInput("samples of " + options.format +
-                 " are not measured where they lie (big-endian words, or bits at the top of the "
-                 "word); convert the files to a little-endian layout first");
-    const std::string& pathA = options.words[2];
-    const std::string& pathB = options.words[3];
+std::string SizeText(const FrameSizeGuess& size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
 
-    std::unique_ptr<PairFiles> files;
+std::string LayoutText(const PixelLayout& layout) {
+    const std::string name = NameOfLayout(layout);
+    return name.empty() ? "an unnamed layout" : name;
+}
+
+// What a file says of its frames: a Y4M stream's header, or a raw file's name.
+struct FileClaims {
+    bool y4m = false;
+    Y4mHeader header;
+    std::optional<FrameSizeGuess> size;
+    std::optional<PixelLayout> layout;
+    const char* source() const { return y4m ? "its header" : "its name"; }
+};
+
+FileClaims ClaimsOf(const SequenceFile& file) {
+    FileClaims claims;
+    if (!IsY4mFileName(file.Path())) {
+        const NameGuess name = GuessFromFileName(file.Path());
+        claims.size = name.size;
+        claims.layout = name.layout;
+        return claims;
+    }
+    std::string error;
+    const std::optional<Y4mHeader> header = file.ReadY4mHeader(&error);
+    if (!header) BadInput(file.Path() + ": not a Y4M stream that can be read: " + error);
+    claims.y4m = true;
+    claims.header = *header;
+    claims.size = FrameSizeGuess{header->width, header->height};
+    claims.layout = header->layout;
+    return claims;
+}
+
+// One property of the frames both files must share (the size, the layout): the one given on the
+// command line, which a Y4M header must match; else the files' own, which must agree.
+template <typename Value, typename Describe>
+std::optional<Value>
+Agreed(const char* what, const std::optional<Value>& given, std::optional<Value> FileClaims::*claim,
+       const std::array<FileClaims, 2>& files, const std::array<std::string, 2>& paths,
+       const char* choose, Describe describe) {
+    if (given) {
+        for (int f = 0; f < 2; ++f)
+            if (files[f].y4m && *(files[f].*claim) != *given)
+                BadInput(paths[f] + " is " + describe(*(files[f].*claim)) + " by its header, not " +
+                         describe(*given) + " as given");
+        return given;
+    }
+    const std::optional<Value>&a = files[0].*claim, &b = files[1].*claim;
+    if (a && b && *a != *b) {
+        std::string message = std::string("the ") + what + " disagree: " + paths[0] + " is " +
+                              describe(*a) + " by " + files[0].source() + ", " + paths[1] + " is " +
+                              describe(*b) + " by " + files[1].source();
+        if (!files[0].y4m && !files[1].y4m) message += std::string(" (give ") + choose + ")";
+        BadInput(message);
+    }
+    return a ? a : b;
+}
+
+FrameSizeGuess GivenOrClaimedSize(const Options& options, const std::array<FileClaims, 2>& files,
+                                  const std::array<std::string, 2>& paths) {
+    std::optional<FrameSizeGuess> given;
+    if (options.words.size() == 4) {
+        const auto width = ParseSize(options.words[0]);
+        const auto height = ParseSize(options.words[1]);
+        if (!width || !height)
+            BadInput("the frame size " + options.words[0] + "x" + options.words[1] +
+                     " is not two positive whole numbers");
+        given = FrameSizeGuess{*width, *height};
+    }
+    const auto size = Agreed("frame sizes", given, &FileClaims::size, files, paths,
+                             "WIDTH HEIGHT to choose one", SizeText);
+    if (!size)
+        BadInput("the frame size is needed: WIDTH HEIGHT a b, a size in a file's name "
+                 "(clip_1920x1080.yuv), or a Y4M file");
+    return *size;
+}
+
+PixelLayout GivenOrClaimedLayout(const Options& options, const std::array<FileClaims, 2>& files,
+                                 const std::array<std::string, 2>& paths) {
+    std::optional<PixelLayout> given;
+    if (options.format) {
+        given = LayoutFromName(*options.format);
+        if (!given)
+            BadInput("unknown format " + *options.format + " (known: " + KnownLayoutNames() + ")");
+    }
+    return Agreed("layouts", given, &FileClaims::layout, files, paths,
+                  "--format=NAME to choose one", LayoutText)
+        .value_or(kYuv420p);
+}
+
+// Opens both files and reads what they say of their frames, then sets each file's framing for
+// the size and layout both must share.
+PairFiles OpenPair(const Options& options) {
+    const std::array<std::string, 2> paths{options.words[options.words.size() - 2],
+                                           options.words[options.words.size() - 1]};
+    try {
+        SequenceFile a(paths[0]);
+        SequenceFile b(paths[1]);
+        const std::array<FileClaims, 2> claims{ClaimsOf(a), ClaimsOf(b)};
+        const FrameSizeGuess size = GivenOrClaimedSize(options, claims, paths);
+        const PixelLayout layout = GivenOrClaimedLayout(options, claims, paths);
+        std::string reason;
+        const auto geometry = ComputeLayoutGeometry(layout, size.width, size.height, &reason);
+        if (!geometry) BadInput(reason);
+        SequenceFile* files[2] = {&a, &b};
+        for (int f = 0; f < 2; ++f) {
+            SequenceFile& file = *files[f];
+            file.SetFrames(static_cast<uint64_t>(geometry->frameBytes),
+                           claims[f].y4m ? file.Y4mFraming(claims[f].header) : StreamFraming{});
+            if (file.FrameCount() == 0)
+                BadInput(file.Path() + " holds no whole frame of " + SizeText(size) + " " +
+                         LayoutText(layout));
+        }
+        return PairFiles(std::move(a), std::move(b), layout, *geometry);
+    } catch (const PairFileError& e) {
+        BadInput(e.what());
+    }
+}
+
+int Run(const Options& options) {
+    if (options.words.size() != 4 && options.words.size() != 2)
+        BadInput("expected [WIDTH HEIGHT] and two files (see --help)");
+    PairFiles files = OpenPair(options);
     int64_t frames = 0;
     std::string note;
     try {
-        files = std::make_unique<PairFiles>(pathA, pathB, layout->frameBytes);
-        for (int f = 0; f < 2; ++f)
-            if (files->FrameCount(f) == 0)
-                BadInput(files->Path(f) + " holds no whole frame of " + options.words[0] + "x" +
-                         options.words[1] + " " + options.format);
-        frames = files->CommonFrameCount();
-        note = LengthNote(*files);
+        frames = files.CommonFrameCount();
+        note = LengthNote(files);
     } catch (const PairFileError& e) {
         BadInput(e.what());
     }
     if (!note.empty()) std::fprintf(stderr, "ostrand-compare: note: %s\n", note.c_str());
 
-    files->AdviseSequential();
+    files.AdviseSequential();
     std::unique_ptr<Report> report = MakeReport(options.output);
     Summary summary;
     try {
         // A file that shrinks meanwhile ends the comparison where it now ends.
-        MeasurePair(*files, *layout, frames, [&](int64_t frame, const PairMeasures& m) {
+        MeasurePair(files, frames, [&](int64_t frame, const PairMeasures& m) {
             report->Frame(frame, m);
             summary.Add(frame, m);
             return !(options.first && !m.Identical());

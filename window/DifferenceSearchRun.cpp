@@ -62,8 +62,7 @@ private:
 
 } // namespace
 
-DifferenceSearchResult RunDifferenceSearch(const std::string& pathA, const std::string& pathB,
-                                           const FrameLayout& layout, int64_t current,
+DifferenceSearchResult RunDifferenceSearch(const PairSource& pair, int64_t current,
                                            SearchDirection direction, CMainFrame* frame) {
     std::atomic<bool> cancel{false}, done{false};
     std::atomic<int64_t> reached{0}, total{0};
@@ -75,14 +74,14 @@ DifferenceSearchResult RunDifferenceSearch(const std::string& pathA, const std::
     QEventLoop loop;
     std::thread worker([&] {
         try {
-            PairFiles files(pathA, pathB, layout.frameBytes);
+            PairFiles files(pair);
             SearchCallbacks callbacks;
             callbacks.cancelled = [&] { return cancel.load(); };
             callbacks.progress = [&](int64_t frameReached, int64_t frames) {
                 reached.store(frameReached);
                 total.store(frames);
             };
-            result.outcome = FindDifference(files, layout, current, direction, callbacks);
+            result.outcome = FindDifference(files, current, direction, callbacks);
         } catch (const PairFileError& e) {
             result.error = e.what();
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "compare/DifferenceSearch.h"
+#include "compare/PairFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -15,10 +16,9 @@ struct DifferenceSearchResult {
     std::string error; // set when a file could not be read; the outcome is then NoDifference
 };
 
-// Searches the pair of files at `pathA` and `pathB` from frame `current` (counted from 1).
-// `frame`, if given, shows the progress in its message pane.
-DifferenceSearchResult RunDifferenceSearch(const std::string& pathA, const std::string& pathB,
-                                           const FrameLayout& layout, int64_t current,
+// Searches the pair of files `pair` from frame `current` (counted from 1). `frame`, if given,
+// shows the progress in its message pane.
+DifferenceSearchResult RunDifferenceSearch(const PairSource& pair, int64_t current,
                                            SearchDirection direction, CMainFrame* frame);
 
 // "Searching: frame 1250 of 8000"

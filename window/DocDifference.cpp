@@ -20,15 +20,14 @@ void FindDifferenceFrom(COstrandDoc& doc, SearchDirection direction) {
     if (!seq.m_bReady || seq.m_bPlaying || !seq.m_pFile || !seq.m_pDualFile ||
         !seq.GeometryIsSetUp() || !seq.HasDualPicture() || !doc.GetFrameState())
         return;
-    if (!PairSearchable(seq)) {
-        AfxMessageBox("The search compares two raw files of one layout; these two are not.", MB_OK);
+    const std::optional<PairSource> pair = FilePairOnDisplay(seq);
+    if (!pair) {
+        AfxMessageBox("The search compares two files of one layout; these two are not.", MB_OK);
         return;
     }
     auto* frame = dynamic_cast<CMainFrame*>(doc.GetFrame());
     const int32_t current = doc.GetFrameState()->m_nFrameNumber;
-    const DifferenceSearchResult found =
-        RunDifferenceSearch(seq.m_pFile->GetFilePath(), seq.m_pDualFile->GetFilePath(),
-                            FrameLayoutOf(seq), current, direction, frame);
+    const DifferenceSearchResult found = RunDifferenceSearch(*pair, current, direction, frame);
     if (frame) frame->SetMessageText(kIdleMessage);
     if (!found.error.empty()) {
         AfxMessageBox(found.error, MB_OK);

@@ -230,7 +230,7 @@ void COstrandView::DrawSampleTexts(const CVidSeq& seq, const PaintInput& in,
     const int zoom = ScaleOf(in).in;
     const bool chroma = zoom >= kChromaTextZoom;
     const int lines = chroma ? 3 : 1;
-    const PlaneLayout layout = PlaneLayoutOf(seq);
+    const ShownPlanes layout = ShownPlanesOf(seq);
     // The values at the files' own depths.
     const FrameSamples primary = seq.PrimarySamples(), dual = seq.DualSamples();
     if (!primary) return;

@@ -63,43 +63,34 @@ bool PsnrPlotWindow::Computing() const {
     return !m_done.load(std::memory_order_acquire);
 }
 
-bool PsnrPlotWindow::CurrentPair(Pair* pair, FrameLayout* layout) const {
-    const CVidSeq& seq = m_doc.m_seq;
-    if (!seq.m_bDual || !seq.m_pFile || !seq.m_pDualFile || !PairSearchable(seq)) return false;
-    *pair = {seq.m_pFile->GetFilePath(), seq.m_pDualFile->GetFilePath(),
-             static_cast<uint64_t>(seq.m_nFrameBytes)};
-    *layout = FrameLayoutOf(seq);
-    return true;
-}
-
 void PsnrPlotWindow::Start() {
-    Pair pair;
-    FrameLayout layout;
-    if (!CurrentPair(&pair, &layout)) {
+    const CVidSeq& seq = m_doc.m_seq;
+    const std::optional<PairSource> pair = seq.m_bDual ? FilePairOnDisplay(seq) : std::nullopt;
+    if (!pair) {
         Cancel();
         m_pair = {};
         m_total = 0;
         m_points.clear();
         m_measured.store(0);
-        m_error = "The plot measures a pair of raw files of one layout; none is shown.";
+        m_error = "The plot measures a pair of files of one layout; none is shown.";
         Tick();
         return;
     }
     // The thread writes m_error only before it ends: read it once it has.
-    if (pair == m_pair && !m_bCancelled && (Computing() || m_error.empty())) return;
+    if (pair->SameAs(m_pair) && !m_bCancelled && (Computing() || m_error.empty())) return;
     Cancel();
-    m_pair = pair;
+    m_pair = *pair;
     m_bCancelled = false;
     m_error.clear();
-    Measure(pair, layout);
+    Measure(*pair);
 }
 
-void PsnrPlotWindow::Measure(Pair pair, FrameLayout layout) {
+void PsnrPlotWindow::Measure(const PairSource& pair) {
     m_measured.store(0);
     m_total = 0;
     m_points.clear();
     try {
-        PairFiles probe(pair.a, pair.b, layout.frameBytes);
+        PairFiles probe(pair);
         m_total = probe.CommonFrameCount();
     } catch (const PairFileError& e) {
         m_error = e.what();
@@ -109,10 +100,10 @@ void PsnrPlotWindow::Measure(Pair pair, FrameLayout layout) {
     m_points.assign(static_cast<size_t>(m_total), Point{});
     m_cancel.store(false);
     m_done.store(false);
-    m_worker = std::thread([this, pair, layout] {
+    m_worker = std::thread([this, pair] {
         try {
-            PairFiles files(pair.a, pair.b, layout.frameBytes);
-            MeasurePair(files, layout, m_total, [this](int64_t frame, const PairMeasures& m) {
+            PairFiles files(pair);
+            MeasurePair(files, m_total, [this](int64_t frame, const PairMeasures& m) {
                 Point& point = m_points[static_cast<size_t>(frame - 1)];
                 for (int p = 0; p < 3; ++p) {
                     const auto psnr = p < m.planeCount ? m.Psnr(p) : std::nullopt;

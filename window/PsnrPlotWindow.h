@@ -4,7 +4,7 @@
 // stopped first); a marker follows the frame on display. Drawn with QPainter: see the README.
 #pragma once
 
-#include "compare/FrameLayout.h"
+#include "compare/PairFiles.h"
 #include "window/PsnrPlotArithmetic.h"
 
 #include <QWidget>
@@ -50,13 +50,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Pair {
-        std::string a, b;
-        uint64_t frameBytes = 0;
-        friend bool operator==(const Pair&, const Pair&) = default;
-    };
-    bool CurrentPair(Pair* pair, FrameLayout* layout) const;
-    void Measure(Pair pair, FrameLayout layout);
+    void Measure(const PairSource& pair);
     void Tick(); // progress, the marker and the end of the measuring
 
     COstrandDoc& m_doc;
@@ -66,7 +60,7 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QTimer* m_timer = nullptr;
 
-    Pair m_pair;
+    PairSource m_pair;
     bool m_bCancelled = false;
     int64_t m_total = 0;
     std::vector<Point> m_points; // sized before the thread starts; its first m_measured are set

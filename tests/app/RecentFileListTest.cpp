@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <fstream>
+
 namespace {
 
 TEST(RecentFileList, NewestFirstWithoutDuplicatesAndAtMostItsSize) {
@@ -114,6 +116,45 @@ TEST_F(RecentFilesTest, FilesOpenedThroughTheFrameworkEnterTheList) {
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list[0], path.toStdString());
     EXPECT_EQ(Doc().GetPathName(), path.toStdString());
+}
+
+// A name that is not UTF-8 (Latin-1 "café.yuv") is kept as its bytes: stored so that it reads
+// back exactly, shown readably (U+FFFD for the byte that is no UTF-8) in the caption and the menu,
+// and opened again from the list. A UTF-8 name is stored as the text it always was.
+TEST_F(RecentFilesTest, NamesThatAreNotUtf8AreKeptExactly) {
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string latin1 = folder + "/caf\xe9.yuv";
+    std::ofstream(latin1, std::ios::binary) << std::string(38016, '\x80');
+    const QString group = "Recent File List";
+    Store("File1", QString::fromUtf8("/v/caf\xc3\xa9.yuv"), group);
+    ASSERT_TRUE(Start({"176", "144"}));
+    ASSERT_TRUE(App().OpenDocumentFile(latin1));
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Frame().windowTitle(), QString::fromUtf8("caf\xef\xbf\xbd.yuv"));
+    const CRecentFileList& list = *App().GetRecentFileList();
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list[0], latin1);
+    EXPECT_EQ(QString::fromStdString(list.GetMenuText(0, folder)),
+              QString::fromUtf8("&1 caf\xef\xbf\xbd.yuv"));
+
+    QFile file(SettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(
+        text.contains("File1=@ByteArray(" + QByteArray::fromStdString(folder) + "/caf\\xe9.yuv)"))
+        << text.data();
+    EXPECT_TRUE(text.contains("File2=/v/caf\xc3\xa9.yuv")) << text.data();
+
+    Exit();
+    ASSERT_TRUE(Start({"176", "144"}));
+    ASSERT_EQ(App().GetRecentFileList()->GetCount(), 2);
+    EXPECT_EQ((*App().GetRecentFileList())[0], latin1);
+    EXPECT_EQ((*App().GetRecentFileList())[1], "/v/caf\xc3\xa9.yuv");
+    App().OnOpenRecentFile(ID_FILE_MRU_FILE1);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Doc().GetPathName(), latin1);
+    EXPECT_EQ((*App().GetRecentFileList())[0], latin1);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "compare/FrameLayout.h"
 #include "compare/PairMeasures.h"
 #include "compare/SampleKernels.h"
+#include "tests/compare/NamedFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +12,23 @@
 
 namespace {
 
-// A frame of one layout filled with a pattern, one sample of which can be changed.
+// A frame of one layout filled with a pattern of values within its depth, one of which can be
+// changed.
 struct CraftedFrame {
-    FrameLayout layout;
+    const NamedFrames& frames;
     std::vector<uint8_t> bytes;
 
-    explicit CraftedFrame(const FrameLayout& l) : layout(l), bytes(l.frameBytes) {
-        for (size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<uint8_t>(i * 7 % 251);
-        if (layout.depth > 8) // keep 16-bit samples within the depth
-            for (size_t i = 1; i < bytes.size(); i += 2)
-                bytes[i] &= static_cast<uint8_t>((1 << (layout.depth - 8)) - 1);
+    explicit CraftedFrame(const NamedFrames& f) : frames(f), bytes(f.FrameBytes()) {
+        const int32_t planes = f.layout.HasChroma() ? 3 : 1;
+        for (int32_t p = 0; p < planes; ++p)
+            for (int32_t y = 0; y < f.geometry.planes[p].height; ++y)
+                for (int32_t x = 0; x < f.geometry.planes[p].width; ++x)
+                    Set({p, x, y}, int((x * 7 + y * 13 + p * 29) % 251) << (f.layout.depth - 8));
     }
     void Set(const SamplePosition& at, int value) {
-        const PlanePlacement& p = layout.planes[at.plane];
-        const int64_t step = p.step ? p.step : (layout.depth > 8 ? 2 : 1);
-        uint8_t* s =
-            bytes.data() + p.offset + uint64_t(at.y) * uint64_t(p.stride) + uint64_t(at.x * step);
-        if (layout.depth > 8) {
-            const auto v = static_cast<uint16_t>(value);
-            std::memcpy(s, &v, 2);
-        } else {
-            *s = static_cast<uint8_t>(value);
-        }
+        frames.Store(bytes.data(), at, static_cast<uint32_t>(value));
     }
-    FrameView View() const { return layout.ViewOf(bytes.data()); }
+    FrameView View() const { return frames.ViewOf(bytes.data()); }
 };
 
 struct ChangeCase {
@@ -69,15 +61,18 @@ TEST(PairMeasures, FindOneChangedSample) {
         {"uyvy422", 8, 2, {1, 3, 1}, 5},
         {"yuyv422", 8, 2, {2, 0, 0}, -6},
         {"gray10le", 5, 5, {0, 4, 4}, 300},
+        {"p010le", 17, 9, {0, 16, 8}, -7},
+        {"p010le", 17, 9, {2, 8, 4}, 511},
+        {"yuv420p10be", 9, 5, {1, 4, 2}, -2},
+        {"gray16be", 3, 2, {0, 1, 1}, 32767},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.format << " " << c.width << "x" << c.height << " plane " << c.at.plane
                      << " " << c.at.x << "," << c.at.y);
-        const auto layout = NamedFrameLayout(c.format, c.width, c.height);
-        ASSERT_TRUE(layout);
-        CraftedFrame a(*layout), b(*layout);
-        const int mid = 1 << (layout->depth - 1);
+        const NamedFrames layout(c.format, c.width, c.height);
+        CraftedFrame a(layout), b(layout);
+        const int mid = 1 << (layout.layout.depth - 1);
         a.Set(c.at, mid);
         b.Set(c.at, mid + c.delta);
         const PairMeasures m = MeasureFrames(a.View(), b.View());
@@ -92,8 +87,9 @@ TEST(PairMeasures, FindOneChangedSample) {
                 continue;
             }
             EXPECT_EQ(m.planes[p].squaredSum, uint64_t(c.delta) * uint64_t(c.delta));
-            const double peak = (1 << layout->depth) - 1;
-            const double samples = double(layout->planes[p].width) * layout->planes[p].height;
+            const double peak = (1 << layout.layout.depth) - 1;
+            const double samples =
+                double(layout.geometry.planes[p].width) * layout.geometry.planes[p].height;
             ASSERT_TRUE(m.Psnr(p));
             EXPECT_NEAR(*m.Psnr(p), 10 * std::log10(peak * peak * samples / (c.delta * c.delta)),
                         1e-9);
@@ -104,16 +100,34 @@ TEST(PairMeasures, FindOneChangedSample) {
     }
 }
 
+// p010le keeps its 10-bit values in the top bits of each word: the bits below are not measured,
+// whatever a writer leaves there (FFmpeg's own p010le output fills them).
+TEST(PairMeasures, P010leBitsBelowTheValueAreNotMeasured) {
+    const NamedFrames layout("p010le", 8, 4);
+    CraftedFrame a(layout), b(layout);
+    const SamplePosition y{0, 5, 2}, v{2, 3, 1};
+    a.Set(y, 700);
+    b.Set(y, 700);
+    b.bytes[layout.OffsetOf(y)] |= 0x3f; // the low byte's bits below the value
+    EXPECT_TRUE(MeasureFrames(a.View(), b.View()).Identical());
+    EXPECT_FALSE(FirstDifference(a.View(), b.View()));
+    b.Set(v, 1023);
+    a.Set(v, 1000);
+    const PairMeasures m = MeasureFrames(a.View(), b.View());
+    EXPECT_EQ(m.firstDifference, v);
+    EXPECT_EQ(m.planes[2].squaredSum, 23u * 23u);
+    EXPECT_EQ(m.Peak(), 1023.0);
+}
+
 TEST(PairMeasures, PlaneSizesFollowFfmpegsRounding) {
-    const auto l = NamedFrameLayout("yuv420p", 175, 145);
-    ASSERT_TRUE(l);
-    EXPECT_EQ(l->planes[1].width, 88);
-    EXPECT_EQ(l->planes[1].height, 73);
-    EXPECT_EQ(l->frameBytes, 175u * 145 + 2u * 88 * 73);
-    EXPECT_EQ(NamedFrameLayout("yuv422p10le", 4, 2)->frameBytes, 2u * (8 + 2 * 4));
-    EXPECT_FALSE(NamedFrameLayout("nv99", 4, 2));
-    EXPECT_FALSE(NamedFrameLayout("yuv420p", 0, 2));
-    EXPECT_FALSE(NamedFrameLayout("yuv444p16le", 65536, 65536)); // beyond one read
+    const NamedFrames l("yuv420p", 175, 145);
+    EXPECT_EQ(l.geometry.planes[1].width, 88);
+    EXPECT_EQ(l.geometry.planes[1].height, 73);
+    EXPECT_EQ(l.FrameBytes(), 175u * 145 + 2u * 88 * 73);
+    EXPECT_EQ(NamedFrames("yuv422p10le", 4, 2).FrameBytes(), 2u * (8 + 2 * 4));
+    EXPECT_FALSE(LayoutFromName("nv99"));
+    EXPECT_FALSE(ComputeLayoutGeometry(kYuv420p, 0, 2));
+    EXPECT_FALSE(ComputeLayoutGeometry(*LayoutFromName("yuv444p16le"), 65536, 65536));
 }
 
 // The vector forms against the scalar reference, on lengths around every block boundary.
@@ -142,6 +156,19 @@ TEST(SampleKernels, MatchTheReference) {
         AccumulateRow16Reference(a16.data(), b16.data(), n, reference16);
         EXPECT_EQ(fast16.squaredSum, reference16.squaredSum);
         EXPECT_EQ(fast16.largestAbs, reference16.largestAbs);
+        // Coded words against the reference on their decoded values.
+        for (const auto& [bigEndian, lowBits] : {std::pair{true, 0}, {false, 6}, {true, 4}}) {
+            std::vector<uint16_t> da(a16.size()), db(b16.size());
+            for (size_t i = 0; i < a16.size(); ++i) {
+                da[i] = DecodeWord(a16[i], bigEndian, lowBits);
+                db[i] = DecodeWord(b16[i], bigEndian, lowBits);
+            }
+            RowDifference coded, decoded;
+            AccumulateRow16Coded(a16.data(), b16.data(), n, bigEndian, lowBits, coded);
+            AccumulateRow16Reference(da.data(), db.data(), n, decoded);
+            EXPECT_EQ(coded.squaredSum, decoded.squaredSum);
+            EXPECT_EQ(coded.largestAbs, decoded.largestAbs);
+        }
     }
 }
 

@@ -32,7 +32,7 @@ void FillCounting(const CVidSeq& seq, uint8_t* frame, int salt) {
 TEST_F(PixelSamples, KnownPlacesIn420And444) {
     ApplySize(m_seq, 4, 4, false);
     FillCounting(m_seq, m_seq.m_pFrame.get(), 0);
-    const PlaneLayout layout = PlaneLayoutOf(m_seq);
+    const ShownPlanes layout = ShownPlanesOf(m_seq);
     const uint8_t* f = m_seq.m_pFrame.get();
     // Y row-major; U and V rows of two samples shared by two rows and two columns.
     EXPECT_EQ(SampleAt(layout, f, 3, 1), (YuvSample{f[7], f[16 + 1], f[20 + 1]}));
@@ -42,7 +42,7 @@ TEST_F(PixelSamples, KnownPlacesIn420And444) {
     ApplySize(m_seq, 3, 2, true);
     FillCounting(m_seq, m_seq.m_pFrame.get(), 0);
     const uint8_t* g = m_seq.m_pFrame.get();
-    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), g, 2, 1), (YuvSample{g[5], g[6 + 5], g[12 + 5]}));
+    EXPECT_EQ(SampleAt(ShownPlanesOf(m_seq), g, 2, 1), (YuvSample{g[5], g[6 + 5], g[12 + 5]}));
 }
 
 TEST_F(PixelSamples, OddSizesHaveRoundedUpChromaPlanes) {
@@ -53,15 +53,15 @@ TEST_F(PixelSamples, OddSizesHaveRoundedUpChromaPlanes) {
     // chroma row 1.
     const int u = m_seq.m_nLumaBytes, v = u + m_seq.m_nChromaBytes;
     ASSERT_EQ(m_seq.m_nChromaBytes, 6);
-    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), f, 4, 3), (YuvSample{f[19], f[u + 5], f[v + 5]}));
-    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), f, 2, 2), (YuvSample{f[12], f[u + 4], f[v + 4]}));
-    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), f, 1, 2), (YuvSample{f[11], f[u + 3], f[v + 3]}));
-    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), f, 4, 0), (YuvSample{f[4], f[u + 2], f[v + 2]}));
+    EXPECT_EQ(SampleAt(ShownPlanesOf(m_seq), f, 4, 3), (YuvSample{f[19], f[u + 5], f[v + 5]}));
+    EXPECT_EQ(SampleAt(ShownPlanesOf(m_seq), f, 2, 2), (YuvSample{f[12], f[u + 4], f[v + 4]}));
+    EXPECT_EQ(SampleAt(ShownPlanesOf(m_seq), f, 1, 2), (YuvSample{f[11], f[u + 3], f[v + 3]}));
+    EXPECT_EQ(SampleAt(ShownPlanesOf(m_seq), f, 4, 0), (YuvSample{f[4], f[u + 2], f[v + 2]}));
     // Width 1: one chroma sample a row.
     ApplySize(m_seq, 1, 4, false);
     FillCounting(m_seq, m_seq.m_pFrame.get(), 3);
     const uint8_t* g = m_seq.m_pFrame.get();
-    EXPECT_EQ(SampleAt(PlaneLayoutOf(m_seq), g, 0, 3), (YuvSample{g[3], g[4 + 1], g[6 + 1]}));
+    EXPECT_EQ(SampleAt(ShownPlanesOf(m_seq), g, 0, 3), (YuvSample{g[3], g[4 + 1], g[6 + 1]}));
 }
 
 // The samples read for each pixel are the ones the composition turned into it: the colour the
@@ -74,7 +74,7 @@ TEST_F(PixelSamples, AreTheSamplesTheCompositionShows) {
         ApplySize(m_seq, size.w, size.h, size.b444);
         FillNoise(m_seq.m_pFrame.get(), m_seq.m_nFrameBytes, uint32_t(size.w * 31 + size.h));
         m_seq.Compose();
-        const PlaneLayout layout = PlaneLayoutOf(m_seq);
+        const ShownPlanes layout = ShownPlanesOf(m_seq);
         for (int32_t y = 0; y < size.h; ++y) {
             for (int32_t x = 0; x < size.w; ++x) {
                 YuvSample s;
@@ -107,7 +107,7 @@ TEST_F(PixelSamples, PlaneViewShowsOnePlaneAloneInGreyAndItsDelta) {
         ApplySize(m_seq, size.w, size.h, size.b444, true);
         FillNoise(m_seq.m_pFrame.get(), m_seq.m_nFrameBytes, 1);
         FillNoise(m_seq.m_pDualFrame.get(), m_seq.m_nFrameBytes, 2);
-        const PlaneLayout layout = PlaneLayoutOf(m_seq);
+        const ShownPlanes layout = ShownPlanesOf(m_seq);
         for (const bool delta : {false, true}) {
             for (int32_t plane = 1; plane <= 3; ++plane) {
                 SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " plane " << plane

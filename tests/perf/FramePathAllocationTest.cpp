@@ -1,6 +1,7 @@
 // Nothing is allocated per frame on the path playback takes for every frame: the read, the
 // composition and the view's redraw request (the picture painted at once, the status bar
-// refreshed), in a single picture 1:1 and 2:1 and side by side in delta. A first frame warms the
+// refreshed), in a single picture 1:1 and 2:1 and side by side in delta, and for a file of each
+// family of pixel layouts, Y4M included, opened as the user opens it. A first frame warms the
 // path up; the hundred after it must allocate nothing in the program's code nor in anything it
 // calls, the drawing of the picture included. Qt's own bookkeeping for scheduling and running a
 // paint (regions, painter states, the repaint of the status labels whose text changed) allocates
@@ -11,6 +12,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
+#include "formats/PixelLayout.h"
 #include "platform/CFile.h"
 #include "resources/Resource.h"
 
@@ -24,12 +26,26 @@
 namespace {
 
 // A clip whose frames differ: every byte of frame f is f * 7 plus its offset, modulo 256.
-std::vector<uint8_t> Clip(int width, int height, int frames) {
-    const size_t frameBytes = size_t(width) * height * 3 / 2;
+std::vector<uint8_t> Clip(size_t frameBytes, int frames) {
     std::vector<uint8_t> bytes(frameBytes * size_t(frames));
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = uint8_t(i / frameBytes * 7 + i);
     return bytes;
+}
+
+// The same frames as a Y4M stream with the header's colour tag.
+std::vector<uint8_t> Y4mClip(const std::vector<uint8_t>& frames, size_t frameBytes, int width,
+                             int height, const char* tag) {
+    const std::string header = "YUV4MPEG2 W" + std::to_string(width) + " H" +
+                               std::to_string(height) + " F25:1 Ip A1:1 C" + tag + "\n";
+    const std::string marker = "FRAME\n";
+    std::vector<uint8_t> stream(header.begin(), header.end());
+    for (size_t f = 0; f < frames.size(); f += frameBytes) {
+        stream.insert(stream.end(), marker.begin(), marker.end());
+        stream.insert(stream.end(), frames.begin() + long(f),
+                      frames.begin() + long(f + frameBytes));
+    }
+    return stream;
 }
 
 // None of the allocations counted came from the program's code; else where they did.
@@ -47,6 +63,10 @@ struct Layout {
     bool zoom, dual, delta;
     int width = 352, height = 288;
     int frames = 30; // in the clip, which playback goes round
+    // A pixel layout, named in the file's name (or, for a Y4M stream, its header's tag) and
+    // opened as the user opens a file; null: yuv420p, set up directly.
+    const char* pixels = nullptr;
+    const char* y4mTag = nullptr;
 };
 
 class FramePathAllocationTest : public GuiTest, public ::testing::WithParamInterface<Layout> {
@@ -54,12 +74,23 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         const Layout& layout = GetParam();
-        m_path = m_dir.Write("clip.yuv", Clip(layout.width, layout.height, layout.frames));
         m_width = std::to_string(layout.width);
         m_height = std::to_string(layout.height);
+        const PixelLayout pixels = *LayoutFromName(layout.pixels ? layout.pixels : "yuv420p");
+        const size_t frameBytes =
+            size_t(ComputeLayoutGeometry(pixels, layout.width, layout.height)->frameBytes);
+        const std::vector<uint8_t> clip = Clip(frameBytes, layout.frames);
+        if (layout.y4mTag)
+            m_path = m_dir.Write(
+                "clip.y4m", Y4mClip(clip, frameBytes, layout.width, layout.height, layout.y4mTag));
+        else if (layout.pixels)
+            m_path = m_dir.Write("clip_" + m_width + "x" + m_height + "_" + layout.pixels + ".yuv",
+                                 clip);
+        else
+            m_path = m_dir.Write("clip.yuv", clip);
     }
     void TearDown() override {
-        if (m_app) Doc().m_seq.m_pFile = nullptr; // the file is this fixture's
+        if (m_app && Doc().m_seq.m_pFile == &m_file) Doc().m_seq.m_pFile = nullptr;
         GuiTest::TearDown();
     }
 
@@ -67,8 +98,13 @@ protected:
     // gives the pane room for the whole picture.
     void OpenClip(const Layout& layout) {
         CVidSeq& seq = Doc().m_seq;
-        ASSERT_TRUE(m_file.Open(m_path, CFile::kSequenceOpenFlags));
-        seq.m_pFile = &m_file;
+        if (layout.pixels) {
+            ASSERT_TRUE(Doc().OnOpenDocument(m_path));
+            ASSERT_EQ(NameOfLayout(seq.LayoutInForce()), layout.pixels);
+        } else {
+            ASSERT_TRUE(m_file.Open(m_path, CFile::kSequenceOpenFlags));
+            seq.m_pFile = &m_file;
+        }
         if (layout.dual) {
             seq.m_pDualFile = std::make_unique<CFile>();
             ASSERT_TRUE(seq.m_pDualFile->Open(m_path, CFile::kSequenceOpenFlags));
@@ -90,7 +126,7 @@ protected:
         CVidSeq& seq = Doc().m_seq;
         const uint32_t frameBytes = uint32_t(seq.m_nFrameBytes);
         if (seq.ReadFrame() < frameBytes) {
-            m_file.Seek(0, CFile::begin);
+            seq.m_pFile->Seek(0, CFile::begin);
             ASSERT_EQ(seq.ReadFrame(), frameBytes);
             if (seq.m_pDualFile) seq.m_pDualFile->Seek(0, CFile::begin);
         }
@@ -156,12 +192,19 @@ TEST_P(FramePathAllocationTest, HundredFramesPlayedAllocateNothing) {
     ExpectNoneByTheProgram(counts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, FramePathAllocationTest,
-                         ::testing::Values(Layout{"single", false, false, false},
-                                           Layout{"zoomed", true, false, false},
-                                           Layout{"delta", false, true, true},
-                                           // Composed and painted in bands across the cores.
-                                           Layout{"uhd", false, false, false, 3840, 2160, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FramePathAllocationTest,
+    ::testing::Values(Layout{"single", false, false, false}, Layout{"zoomed", true, false, false},
+                      Layout{"delta", false, true, true},
+                      // Composed and painted in bands across the cores.
+                      Layout{"uhd", false, false, false, 3840, 2160, 3},
+                      // Each family of layouts, unpacked in bands.
+                      Layout{"nv12", false, false, false, 1280, 720, 3, "nv12"},
+                      Layout{"yuyv422", false, false, false, 1280, 720, 3, "yuyv422"},
+                      Layout{"yuv420p10le", false, false, false, 1280, 720, 3, "yuv420p10le"},
+                      Layout{"p010le", false, false, false, 1280, 720, 3, "p010le"},
+                      Layout{"gray", false, false, false, 1280, 720, 3, "gray"},
+                      Layout{"y4m", false, false, false, 1280, 720, 3, "yuv420p10le", "420p10"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,9 @@
 // Several viewers on one settings file, changing their sizes and recent files at once: every value
-// in the file is one some viewer set, the width and height always the pair one viewer set, and the
-// recent-file list always one viewer's whole list. The viewers are child processes; the file is
-// looked at while they run and after.
+// in the file is one some viewer set, the width and height always the pair one viewer set, the
+// recent-file list always one viewer's whole list, and no viewer's last value of its own lost to
+// another's save. Also with every viewer setting the file's times back after its saves, so that
+// the file's size and time often stay as another viewer last knew them. The viewers are child
+// processes; the file is looked at while they run and after.
 #include "tests/reliability/SizeChanger.h"
 
 #include <QFile>
@@ -16,7 +18,16 @@
 
 namespace {
 
-class ConcurrentSettingsTest : public ::testing::TestWithParam<int> {
+struct Run {
+    int instances;
+    bool keepTime;
+};
+
+void PrintTo(const Run& run, std::ostream* out) {
+    *out << run.instances << " viewers" << (run.keepTime ? ", keeping the time" : "");
+}
+
+class ConcurrentSettingsTest : public ::testing::TestWithParam<Run> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_config.isValid());
@@ -30,7 +41,9 @@ protected:
         environment.insert("XDG_CONFIG_HOME", m_config.path());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         changer->setProcessEnvironment(environment);
-        changer->start(OSTRAND_SIZE_CHANGER, {QString::number(instance)});
+        QStringList arguments{QString::number(instance)};
+        if (GetParam().keepTime) arguments << "keep-time";
+        changer->start(OSTRAND_SIZE_CHANGER, arguments);
         return changer;
     }
 
@@ -48,6 +61,7 @@ protected:
                 someoneSetIt |= width == SizeOf(i, r) && height == width;
         EXPECT_TRUE(someoneSetIt) << "a size no viewer set: " << width << "x" << height;
         CheckRecentList(stored, instances, final);
+        if (final) CheckOwnValues(stored, instances);
         QFile::remove(copy);
     }
 
@@ -75,13 +89,22 @@ protected:
         EXPECT_TRUE(whole) << "not one viewer's whole list:" << listed;
     }
 
+    // Each viewer's value of its own is its last round: no save put an older file back.
+    void CheckOwnValues(QSettings& stored, int instances) {
+        for (int i = 0; i < instances; ++i) {
+            const QString key = QString::fromStdString(OwnSectionOf(i)) + "/round";
+            EXPECT_EQ(stored.value(key).toString(), QString::number(kChangerRounds - 1))
+                << "instance " << i << "'s last round was lost";
+        }
+    }
+
     QTemporaryDir m_config, m_copies;
     QString m_file;
     int m_copyCount = 0;
 };
 
 TEST_P(ConcurrentSettingsTest, EveryValueIsOneAViewerSet) {
-    const int instances = GetParam();
+    const int instances = GetParam().instances;
     std::vector<std::unique_ptr<QProcess>> changers;
     for (int i = 0; i < instances; ++i)
         changers.push_back(StartChanger(i));
@@ -111,6 +134,12 @@ TEST_P(ConcurrentSettingsTest, EveryValueIsOneAViewerSet) {
     CheckFile(instances, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Viewers, ConcurrentSettingsTest, ::testing::Values(2, 8));
+INSTANTIATE_TEST_SUITE_P(Viewers, ConcurrentSettingsTest,
+                         ::testing::Values(Run{2, false}, Run{8, false}, Run{2, true},
+                                           Run{8, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.instances) + "Viewers" +
+                                    (info.param.keepTime ? "KeepingTime" : "");
+                         });
 
 } // namespace

@@ -335,4 +335,47 @@ TEST_F(SettingsFileTest, AnAbandonedLockDoesNotStallTheNextWrite) {
     EXPECT_EQ(Stored("height"), "480");
 }
 
+// Another viewer's save that leaves the file's size and modification time as they were after this
+// viewer's own save (values of the same length changed within the clock's granularity; here the
+// times are set back) is still seen: a save reads what the file holds now, whether that viewer
+// renamed a new file over it or rewrote it in place.
+TEST_F(SettingsFileTest, AnotherViewersSaveOfTheSameSizeAndTimeIsKept) {
+    for (const bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "renamed over" : "rewritten in place");
+        QFile::remove(File());
+        CWinApp app("ostrand");
+        app.SetRegistryKey("ostrand application");
+        {
+            SettingsChange change(&app);
+            app.WriteProfileInt("ostrand application", "width", 352);
+            app.WriteProfileInt("ostrand application", "height", 288);
+        }
+        struct stat mine {};
+        ASSERT_EQ(::stat(QFile::encodeName(File()).constData(), &mine), 0);
+
+        QByteArray theirs = ReadRaw();
+        ASSERT_TRUE(theirs.contains("height=288")) << theirs.data();
+        theirs.replace("height=288", "height=480");
+        if (renamed) {
+            const QString next = File() + ".theirs";
+            QFile file(next);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(theirs);
+            file.close();
+            ASSERT_EQ(::rename(QFile::encodeName(next).constData(),
+                               QFile::encodeName(File()).constData()),
+                      0);
+        } else {
+            WriteRaw(theirs);
+        }
+        const struct timespec times[2] = {mine.st_atim, mine.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(File()).constData(), times, 0), 0);
+
+        EXPECT_TRUE(app.WriteProfileInt("ostrand application", "width", 354));
+        EXPECT_EQ(Stored("height"), "480"); // theirs
+        EXPECT_EQ(Stored("width"), "354");  // mine
+        EXPECT_EQ(app.GetProfileInt("ostrand application", "height", 0), 480);
+    }
+}
+
 } // namespace

@@ -11,6 +11,12 @@ inline int SizeOf(int instance, int round) {
     return 16 + 2 * (instance * kChangerRounds + round);
 }
 
+// The value of its own that instance `instance` writes: the round, which no other instance writes
+// over, so a save that drops another's newer value shows as an older round at the end.
+inline std::string OwnSectionOf(int instance) {
+    return "instance " + std::to_string(instance);
+}
+
 inline std::string RecentNameOf(int instance, int round) {
     return "/videos/instance " + std::to_string(instance) + "/round " + std::to_string(round) +
            ".yuv";

@@ -1,6 +1,7 @@
 // The measures of a pair in the viewer: the PSNR pane, Next and Previous Difference with the
 // mark on the first differing sample, and the PSNR plot.
 #include "tests/app/AppTestSupport.h"
+#include "tests/compare/NamedFrames.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
@@ -255,6 +256,99 @@ TEST_F(MeasuringPairTest, ThePlotClosedWhileMeasuring) {
     ASSERT_TRUE(PumpUntil([&] { return !plot->Computing(); }));
     EXPECT_EQ(plot->MeasuredFrames(), 2000);
     EXPECT_FALSE(plot->PointOf(1999).identical);
+}
+
+struct LayoutPairCase {
+    const char* layout;
+    const char* y4mTag; // the C tag of the Y4M files, or none for raw files named with the layout
+    bool y4mA, y4mB;    // which of the two are Y4M streams
+    SamplePosition at;  // the sample changed in frame 3
+    int delta;
+};
+
+// Every kind of layout the viewer opens, raw (its size and layout in the names) or Y4M, a raw file
+// beside a stream too: Next and Previous Difference find and mark the one changed sample, and the
+// plot measures it at the layout's depth, on the values (p010le's top 10 bits).
+TEST_F(MeasuringPairTest, EveryLayoutRawOrY4m) {
+    const LayoutPairCase cases[] = {
+        {"p010le", nullptr, false, false, {0, 31, 15}, -100},
+        {"nv21", nullptr, false, false, {1, 7, 3}, 5},
+        {"uyvy422", nullptr, false, false, {2, 15, 15}, 9},
+        {"yuyv422", nullptr, false, false, {0, 30, 2}, -20},
+        {"gray10le", nullptr, false, false, {0, 4, 4}, 31},
+        {"gray", "mono", true, true, {0, 4, 4}, 3},
+        {"yuv420p10le", "420p10", true, false, {2, 3, 2}, 300},
+        {"yuv444p", "444", false, true, {1, 31, 15}, -7},
+        {"yuv420p16le", "420p16", true, true, {0, 1, 1}, 1000},
+    };
+    ASSERT_TRUE(Start({"16", "8"}));
+    constexpr int kFrames = 4, kChanged = 3;
+    for (const LayoutPairCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.layout << (c.y4mA ? " y4m" : " raw") << (c.y4mB ? " y4m" : " raw"));
+        const NamedFrames frames(c.layout, kW, kH);
+        const int32_t planes = frames.layout.HasChroma() ? 3 : 1;
+        const int mid = 1 << (frames.layout.depth - 1), shift = frames.layout.depth - 8;
+        std::vector<uint8_t> a(frames.FrameBytes() * kFrames);
+        for (int f = 0; f < kFrames; ++f)
+            for (int32_t p = 0; p < planes; ++p)
+                for (int32_t y = 0; y < frames.geometry.planes[p].height; ++y)
+                    for (int32_t x = 0; x < frames.geometry.planes[p].width; ++x)
+                        frames.Store(a.data() + f * frames.FrameBytes(), {p, x, y},
+                                     uint32_t((x * 7 + y * 13 + p * 29 + f * 3) % 200) << shift);
+        std::vector<uint8_t> b = a;
+        uint8_t* changedA = a.data() + (kChanged - 1) * frames.FrameBytes();
+        frames.Store(changedA, c.at, uint32_t(mid));
+        frames.Store(b.data() + (kChanged - 1) * frames.FrameBytes(), c.at,
+                     uint32_t(mid + c.delta));
+        const auto write = [&](const char* name, const std::vector<uint8_t>& bytes, bool y4m) {
+            if (!y4m) return m_dir.Write(std::string(name) + "_32x16_" + c.layout + ".yuv", bytes);
+            const std::string header =
+                "YUV4MPEG2 W32 H16 F25:1 Ip A1:1 C" + std::string(c.y4mTag) + "\n";
+            std::vector<uint8_t> stream(header.begin(), header.end());
+            for (int f = 0; f < kFrames; ++f) {
+                // Every record of a stream is as long as its first: parameters on all or none.
+                const std::string line = name[0] == 'b' ? "FRAME Ip\n" : "FRAME\n";
+                stream.insert(stream.end(), line.begin(), line.end());
+                stream.insert(stream.end(), bytes.begin() + long(f * frames.FrameBytes()),
+                              bytes.begin() + long((f + 1) * frames.FrameBytes()));
+            }
+            return m_dir.Write(std::string(name) + "_" + c.layout + ".y4m", stream);
+        };
+        ASSERT_TRUE(Doc().OnOpenDocument(write("a", a, c.y4mA)));
+        Doc().OpenDualFile(write("b", b, c.y4mB));
+        ASSERT_EQ(NameOfLayout(Doc().m_seq.DualLayoutInForce()), c.layout);
+
+        Doc().OnSeqNextDiff();
+        EXPECT_EQ(FrameNumber(), kChanged);
+        ASSERT_TRUE(View().GetDifferenceMark());
+        EXPECT_EQ(View().GetDifferenceMark()->at, c.at);
+        Doc().OnSeqEnd();
+        View().SetDifferenceMark(std::nullopt);
+        Doc().OnSeqPrevDiff();
+        EXPECT_EQ(FrameNumber(), kChanged);
+        ASSERT_TRUE(View().GetDifferenceMark());
+        EXPECT_EQ(View().GetDifferenceMark()->at, c.at);
+
+        PsnrPlotWindow* plot = OpenPlot(Doc(), Frame());
+        ASSERT_TRUE(plot);
+        ASSERT_TRUE(PumpUntil([&] { return !plot->Computing(); }));
+        EXPECT_TRUE(plot->Error().empty()) << plot->Error();
+        ASSERT_EQ(plot->MeasuredFrames(), kFrames);
+        for (int f = 1; f <= kFrames; ++f)
+            EXPECT_EQ(plot->PointOf(f).identical, f != kChanged) << f;
+        const double peak = double(frames.layout.MaxSample());
+        const double samples = double(frames.geometry.planes[c.at.plane].width) *
+                               frames.geometry.planes[c.at.plane].height;
+        const auto& psnr = plot->PointOf(kChanged).psnr;
+        EXPECT_NEAR(psnr[size_t(c.at.plane)],
+                    10 * std::log10(peak * peak * samples / (c.delta * c.delta)), 0.001);
+        for (int32_t p = 0; p < 3; ++p)
+            if (p != c.at.plane) {
+                EXPECT_TRUE(std::isnan(psnr[size_t(p)])) << p;
+            }
+        plot->close();
+    }
 }
 
 } // namespace
