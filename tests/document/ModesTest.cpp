@@ -1,6 +1,7 @@
 // The display-mode and frame-size commands, run as the menu and the toolbar run them.
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ThreadState.h"
 
 #include "dialogs/DialogIds.h"
 #include "platform/AfxIds.h"
@@ -467,17 +468,20 @@ TEST_F(ModesTest, RecompositionWaitsForTheFrameLock) {
     seq.m_bReady = FALSE;
     seq.m_bPlaying = TRUE;
 
-    std::atomic<bool> locked{false}, released{false};
+    // The lock is let go once this thread is seen waiting for it (or has composed without).
+    std::atomic<bool> locked{false}, released{false}, composed{false};
+    const long uiThread = CurrentThreadId();
     std::thread holder([&] {
         std::lock_guard lock(seq.m_frameLock);
         locked = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        AwaitThreadWaitingForALock(uiThread, composed);
         released = true;
     });
     while (!locked)
         std::this_thread::yield();
     Frame().OnCommand(ID_VIEW_UV);
     const bool releasedBeforeComposing = released;
+    composed = true;
     holder.join();
     seq.m_bPlaying = FALSE;
     seq.m_bReady = TRUE;

@@ -2,7 +2,10 @@
 // the application starts as the program does (offscreen), reads every value through its profile
 // functions, and exits, writing its settings back. Whatever the file holds, start-up succeeds,
 // the values in force are those the start-up rules give for what the profile functions read,
-// and the file left behind parses and holds the size in force.
+// and the file left behind parses and holds the size in force. An input whose first byte is 1 to
+// 7 makes the settings name another kind of thing (a link, a pipe, a folder, a file beyond the
+// size limit), the rest of the input being what a regular file among them holds: those that are
+// no regular file of a sane size are refused with one message and left as they were.
 #include "FuzzCheck.h"
 
 #include "app/OstrandApp.h"
@@ -26,6 +29,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // Stored sizes can ask for gigabytes: memory runs short at 32 MiB a buffer, so the refusal and
@@ -73,6 +78,73 @@ Expected ExpectedFrom(const CWinApp& app) {
     return e;
 }
 
+// What the settings file's name stands for.
+enum class Kind : uint8_t {
+    regular = 0,
+    linkToRegular = 1,
+    danglingLink = 2,
+    linkLoop = 3,
+    fifo = 4,
+    folder = 5,
+    beyondTheLimit = 6, // sparse, the input at its start
+    linkToFifo = 7,
+};
+
+bool Refused(Kind kind) {
+    return kind != Kind::regular && kind != Kind::linkToRegular;
+}
+
+// Puts `bytes` where the settings are looked for, as `kind` asks.
+void MakeSettings(const QString& folder, Kind kind, const QByteArray& bytes) {
+    const QString file = folder + "/ostrand.ini";
+    const QByteArray name = QFile::encodeName(file);
+    const auto write = [&](const QString& path) {
+        QFile out(path);
+        FUZZ_CHECK(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    switch (kind) {
+    case Kind::regular:
+        write(file);
+        break;
+    case Kind::linkToRegular:
+        write(folder + "/real.ini");
+        FUZZ_CHECK(::symlink("real.ini", name.constData()) == 0);
+        break;
+    case Kind::danglingLink:
+        FUZZ_CHECK(::symlink("nowhere.ini", name.constData()) == 0);
+        break;
+    case Kind::linkLoop:
+        FUZZ_CHECK(::symlink("ostrand.ini", name.constData()) == 0);
+        break;
+    case Kind::fifo:
+        FUZZ_CHECK(::mkfifo(name.constData(), 0600) == 0);
+        break;
+    case Kind::folder:
+        FUZZ_CHECK(QDir().mkpath(file));
+        break;
+    case Kind::beyondTheLimit:
+        write(file);
+        FUZZ_CHECK(::truncate(name.constData(), (off_t{4} << 20) + 1 + bytes.size()) == 0);
+        break;
+    case Kind::linkToFifo:
+        FUZZ_CHECK(::mkfifo(QFile::encodeName(folder + "/pipe").constData(), 0600) == 0);
+        FUZZ_CHECK(::symlink("pipe", name.constData()) == 0);
+        break;
+    }
+}
+
+// What the name stands for: its own kind and size, and where a link leads.
+std::string KindOf(const QString& file) {
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) return "missing";
+    char target[256] = {};
+    if (S_ISLNK(st.st_mode))
+        return "link to " + std::to_string(::readlink(name.constData(), target, 255)) + target;
+    return std::to_string(st.st_mode) + " " + std::to_string(st.st_size);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -106,13 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString config = g_root->path() + "/" + QString::number(g_run++);
     const QString folder = config + "/ostrand application";
     QDir().mkpath(folder);
-    {
-        QFile file(folder + "/ostrand.ini");
-        FUZZ_CHECK(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
+    const Kind kind = size > 0 && data[0] >= 1 && data[0] <= 7 ? Kind(data[0]) : Kind::regular;
+    const size_t skipped = kind == Kind::regular ? 0 : 1;
+    MakeSettings(folder, kind,
+                 QByteArray(reinterpret_cast<const char*>(data) + skipped,
+                            static_cast<qsizetype>(size - skipped)));
+    const std::string kindBefore = KindOf(folder + "/ostrand.ini");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
-    g_messages.clear();
 
     // What the profile functions read before start-up writes anything. (The application object
     // of the process is the last one made, so this reader goes before the real one is made.)
@@ -122,6 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.SetRegistryKey(kSection);
         expected = ExpectedFrom(reader);
     }
+    g_messages.clear();
     auto app = std::make_unique<COstrandApp>();
     const char* argv[] = {"ostrand"};
     app->SetCommandLine(1, argv);
@@ -132,6 +205,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CVidSeq& seq = doc->m_seq;
     // A size too large to count is reported; so is one the memory could not hold. Either way the
     // default replaces it. Nothing else is reported.
+    if (Refused(kind)) {
+        // One message, which says why; the defaults in force (the reader found none either).
+        FUZZ_CHECK(g_messages.size() == 1u);
+        const bool large = kind == Kind::beyondTheLimit;
+        FUZZ_CHECK(g_messages[0].find(large ? "is larger than" : "is not a regular file") !=
+                   std::string::npos);
+        g_messages.clear();
+    }
     const bool memoryShort = !expected.tooLarge && !g_messages.empty();
     FUZZ_CHECK(g_messages.size() == (expected.tooLarge || memoryShort ? 1u : 0u));
     if (expected.tooLarge) FUZZ_CHECK(g_messages[0].find("too large") != std::string::npos);
@@ -160,6 +241,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app->ExitInstance();
     app.reset();
 
+    if (Refused(kind)) {
+        // Nothing was written through the name, and nothing put in its place.
+        FUZZ_CHECK(KindOf(folder + "/ostrand.ini") == kindBefore);
+        QDir(config).removeRecursively();
+        return 0;
+    }
     // The file left behind parses and holds the size that was in force.
     QSettings after(folder + "/ostrand.ini", QSettings::IniFormat);
     const int32_t width = memoryShort ? 352 : expected.width;

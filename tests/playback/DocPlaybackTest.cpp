@@ -5,6 +5,7 @@
 #include "tests/playback/FakeTickSource.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThreadState.h"
 
 #include "platform/AfxMessageBox.h"
 #include "platform/CCmdUI.h"
@@ -457,18 +458,20 @@ TEST_F(DocPlaybackTest, APaintWhilePlayingWaitsForTheFrameLock) {
     ASSERT_TRUE(PumpUntilFrame(2));
     ASSERT_TRUE(View().viewport()->isVisible());
 
-    std::atomic<bool> held{false}, released{false};
+    // The lock is let go once this thread is seen waiting for it (or has painted without).
+    std::atomic<bool> held{false}, released{false}, painted{false};
+    const long uiThread = CurrentThreadId();
     std::thread composer([&] {
         std::lock_guard lock(Seq().m_frameLock);
         held = true;
-        // Long enough that a paint which does not wait returns well before the lock is free.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        AwaitThreadWaitingForALock(uiThread, painted);
         released = true;
     });
     while (!held)
         std::this_thread::yield();
     View().viewport()->repaint();
     EXPECT_TRUE(released.load());
+    painted = true;
     composer.join();
 
     Frame().OnCommand(ID_SEQ_STOP);

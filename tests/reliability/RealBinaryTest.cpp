@@ -1,6 +1,7 @@
 // The viewer program itself, started on names that must never make it wait: it reaches its
 // event loop (the message box that reports the refusal) with the name never opened.
 #include "tests/support/TempDir.h"
+#include "tests/support/ThreadState.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -22,10 +23,7 @@ namespace {
 
 // The system call the process's main thread is in, or -1 when it runs or cannot be seen.
 long MainThreadSyscall(qint64 pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall");
-    long number = -1;
-    if (!(in >> number)) return -1;
-    return number;
+    return BlockedSyscallOf(static_cast<long>(pid), static_cast<long>(pid));
 }
 
 bool IsEventLoopWait(long syscall) {
