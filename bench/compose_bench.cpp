@@ -107,10 +107,16 @@ void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
     ::unlink(path);
     seq->m_pFile = &file;
     CFrameReadAhead reader(*seq);
+    auto readFrame = [&reader] {
+        uint32_t counts[2] = {};
+        reader.Start(1);
+        reader.Finish(counts);
+        return counts[0];
+    };
     for (auto _ : state) {
-        if (reader.Read(0) < uint32_t(seq->m_nFrameBytes)) {
+        if (readFrame() < uint32_t(seq->m_nFrameBytes)) {
             file.Seek(0, CFile::begin);
-            reader.Read(0);
+            readFrame();
         }
         reader.HandOver(1);
         seq->Compose();
