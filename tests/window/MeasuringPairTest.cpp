@@ -501,6 +501,14 @@ TEST_F(MeasuringPairTest, EveryLayoutRawOrY4m) {
             if (p != c.at.plane) {
                 EXPECT_TRUE(std::isnan(psnr[size_t(p)])) << p;
             }
+        // The PSNR pane, which measures the frames the viewer unpacked, says the same.
+        char db[16];
+        std::snprintf(db, sizeof db, "%.2f", double(psnr[size_t(c.at.plane)]));
+        std::string pane = "PSNR ";
+        for (int32_t p = 0; p < planes; ++p)
+            pane += (p > 0 ? " / " : "") + std::string(p == c.at.plane ? db : "identical");
+        pane += planes > 1 ? std::string(" dB (") + db + ")" : std::string(" dB");
+        EXPECT_EQ(Pane(ID_INDICATOR_PSNR), pane);
         plot->close();
     }
 }
