@@ -38,7 +38,8 @@ struct ChangeCase {
     int delta;
 };
 
-// One changed sample: its plane alone differs, by exactly that amount, at exactly that place.
+// One changed sample, in every layout of the Format menu and a few more: its plane alone differs,
+// by exactly that amount, at exactly that place.
 TEST(PairMeasures, FindOneChangedSample) {
     const ChangeCase cases[] = {
         {"yuv420p", 16, 8, {0, 0, 0}, 1},
@@ -65,6 +66,9 @@ TEST(PairMeasures, FindOneChangedSample) {
         {"p010le", 17, 9, {2, 8, 4}, 511},
         {"yuv420p10be", 9, 5, {1, 4, 2}, -2},
         {"gray16be", 3, 2, {0, 1, 1}, 32767},
+        {"yv12", 9, 5, {2, 4, 2}, 3},
+        {"yuv422p10le", 7, 3, {1, 3, 2}, -511},
+        {"yuv420p12le", 5, 5, {2, 2, 2}, 2047},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(testing::Message()
