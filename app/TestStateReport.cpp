@@ -1,6 +1,7 @@
 #include "app/TestStateReport.h"
 
 #include "platform/CStatusBar.h"
+#include "window/PsnrPlotWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -133,6 +134,26 @@ void DescribeSlider(const QMainWindow& main, QString& out) {
                .arg(slider->value());
 }
 
+// The PSNR plot's window while it is shown: where its values lie, the frames across and the values
+// from bottom to top, the strip of identical frames, the frame its marker shows, how far it has
+// measured and its status line.
+void DescribePlot(const QMainWindow& main, QString& out) {
+    const auto* plot = main.findChild<PsnrPlotWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!plot || !plot->isVisible()) return;
+    const PsnrPlotArea* area = plot->Area();
+    const PlotScale s = area->Scale();
+    out += QStringLiteral("plot\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
+               .arg(Rect(GlobalRect(area, QRect(s.left, s.top, s.width, s.height))))
+               .arg(s.frames)
+               .arg(s.lowDb, 0, 'f', 4)
+               .arg(s.highDb, 0, 'f', 4)
+               .arg(Rect(GlobalRect(area, area->IdenticalStrip())))
+               .arg(area->CurrentFrame())
+               .arg(plot->MeasuredFrames())
+               .arg(plot->Computing() ? 1 : 0)
+               .arg(Escaped(plot->StatusText()));
+}
+
 } // namespace
 
 CTestStateReport* CTestStateReport::StartIfAsked(QObject* parent) {
@@ -184,6 +205,7 @@ QString CTestStateReport::Describe() const {
     }
     DescribeMenus(*main, out);
     DescribeToolBar(*main, out);
+    DescribePlot(*main, out);
     DescribeModal(out);
     return out;
 }

@@ -20,6 +20,9 @@
 //   menu <text> <x> <y> <width> <height>
 //   item <text> <x> <y> <width> <height> <enabled 0|1> <checked 0|1>
 //   button <text> <x> <y> <width> <height> <enabled 0|1> <checked 0|1>
+//   plot <x> <y> <width> <height> <frames> <low dB> <high dB> <strip x> <strip y> <strip width>
+//        <strip height> <frame marked> <frames measured> <measuring 0|1> <status line>
+//                                                   (the PSNR plot's window, while it is shown)
 //   modal <xid> <title> <text of a message box, or empty>
 //   field <text> <x> <y> <width> <height> <enabled 0|1> 0      (the open dialog's edit fields and
 //   lists) control <text> <x> <y> <width> <height> <enabled 0|1> 0    (and its buttons)

@@ -4,10 +4,13 @@
 // Items are display pixels written per composition: W x H, or 2 x W x H side by side in delta.
 // The frame path of playback for each layout (ReadCompose) ends the run with its ratios to
 // yuv420p's, and the unpacking alone runs in each of its row converters (Unpack).
+#include "engine/Compose.h"
+#include "engine/ComposeDeep.h"
 #include "engine/VidSeq.h"
 #include "formats/FrameUnpack.h"
 #include "formats/PixelLayout.h"
 #include "formats/UnpackVariants.h"
+#include "platform/Dib.h"
 #include "playback/FrameReadAhead.h"
 #include "window/MainFrameState.h"
 
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,10 +108,16 @@ void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
     ::unlink(path);
     seq->m_pFile = &file;
     CFrameReadAhead reader(*seq);
+    auto readFrame = [&reader] {
+        uint32_t counts[2] = {};
+        reader.Start(1);
+        reader.Finish(counts);
+        return counts[0];
+    };
     for (auto _ : state) {
-        if (reader.Read(0) < uint32_t(seq->m_nFrameBytes)) {
+        if (readFrame() < uint32_t(seq->m_nFrameBytes)) {
             file.Seek(0, CFile::begin);
-            reader.Read(0);
+            readFrame();
         }
         reader.HandOver(1);
         seq->Compose();
@@ -119,7 +129,8 @@ void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
 }
 
 // UnpackFrame alone, from a frame in memory to the shown frame and the native samples, with the
-// row converters of one variant.
+// row converters of one variant; a frame stored as its native planes is unpacked where it lies, as
+// playback does.
 void BM_Unpack(benchmark::State& state, const UnpackVariant* variant, const char* layoutName) {
     if (!variant->supported()) {
         state.SkipWithError("not supported by this processor");
@@ -135,8 +146,13 @@ void BM_Unpack(benchmark::State& state, const UnpackVariant* variant, const char
     target.shown = shown.data();
     target.geometry = planar;
     target.native = native.empty() ? nullptr : native.data();
+    const uint8_t* stored = frame.data();
+    if (NativeIsStored(layout)) {
+        std::memcpy(native.data(), frame.data(), frame.size());
+        stored = reinterpret_cast<const uint8_t*>(native.data());
+    }
     for (auto _ : state) {
-        UnpackFrameWith(*variant, layout, g, frame.data(), target);
+        UnpackFrameWith(*variant, layout, g, stored, target);
         benchmark::DoNotOptimize(shown.data());
         benchmark::ClobberMemory();
     }
@@ -185,6 +201,112 @@ private:
     std::map<std::string, double> m_medians;
 };
 
+// Colour composition on one thread (Threads::one: ComposeFrame, or ComposeDeep for native
+// samples) or as CVidSeq::Compose runs it, in bands across the cores (Threads::bands), so that
+// the ratio of each colour choice to Built-in is seen with and without the pool. The 10-bit case
+// composes yuv420p10le from its native samples in the standard choices (Built-in composes its
+// 8-bit frame).
+enum class Threads { one, bands };
+
+// The input CVidSeq::Compose builds for a single colour picture.
+ComposeInput ColourInputOf(const CVidSeq& seq, const ColourConversion& colour) {
+    ComposeInput in;
+    in.frame = seq.m_pFrame.get();
+    in.width = seq.m_nWidth;
+    in.height = seq.m_nHeight;
+    in.lumaBytes = seq.m_nLumaBytes;
+    in.chromaBytes = seq.m_nChromaBytes;
+    in.lumaStride = seq.m_nLumaStride;
+    in.chromaStride = seq.m_nChromaStride;
+    in.b444 = seq.ShownGeometry().b444;
+    in.colour = &colour;
+    in.bits = seq.m_pDisplayBits.get();
+    in.rowPitch = int32_t(DibRowPitch(seq.m_bih.biWidth));
+    in.sizeImage = seq.m_bih.biSizeImage;
+    return in;
+}
+
+// One composition of the frame on display on the calling thread alone.
+void ComposeOnOneThread(const CVidSeq& seq, ColourChoice colour) {
+    const FrameSamples samples = seq.PrimarySamples();
+    if (ComposesDeep(samples, colour)) {
+        DeepComposeInput deep;
+        deep.primary = samples;
+        deep.colour = colour;
+        deep.bits = seq.m_pDisplayBits.get();
+        deep.rowPitch = int32_t(DibRowPitch(seq.m_bih.biWidth));
+        ComposeDeep(deep);
+        return;
+    }
+    ComposeFrame(ColourInputOf(seq, ConversionOf(colour)));
+}
+
+void BM_ColourCompose(benchmark::State& state, const char* layoutName, bool b444, Size size,
+                      ColourChoice colour, Threads threads) {
+    CMainFrameState mainFrame;
+    auto seq = std::make_unique<CVidSeq>();
+    seq->m_pMainFrame = &mainFrame;
+    seq->m_nReqWidth = size.width;
+    seq->m_nReqHeight = size.height;
+    seq->SetLayout(*LayoutFromName(layoutName));
+    seq->m_b444 = b444;
+    seq->m_colour = colour;
+    seq->ApplyGeometry();
+    // One frame read from a file, so that deep layouts have their native samples too.
+    std::vector<uint8_t> bytes(size_t(seq->m_nFrameBytes));
+    FillFrame(bytes.data(), int32_t(bytes.size()), 5);
+    if (seq->GeometryLayout().depth > 8)
+        for (size_t i = 1; i < bytes.size(); i += 2)
+            bytes[i] &= uint8_t((1u << (seq->GeometryLayout().depth - 8)) - 1);
+    char path[] = "/tmp/ostrand-bench-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+        state.SkipWithError("cannot write the frame");
+        return;
+    }
+    ::close(fd);
+    CFile file;
+    file.Open(path, CFile::kSequenceOpenFlags);
+    ::unlink(path);
+    seq->m_pFile = &file;
+    seq->ReadFrame();
+    seq->m_pFile = nullptr;
+    for (auto _ : state) {
+        if (threads == Threads::one)
+            ComposeOnOneThread(*seq, colour);
+        else
+            seq->Compose();
+        benchmark::DoNotOptimize(seq->m_pDisplayBits.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(size.width) * size.height);
+}
+
+void RegisterColourChoices() {
+    struct Case {
+        const char* layout;
+        bool b444;
+        Size size;
+    };
+    constexpr Case kCases[] = {{"yuv420p", false, {1920, 1080}},
+                               {"yuv420p", true, {1920, 1080}},
+                               {"yuv420p10le", false, {1920, 1080}},
+                               {"yuv420p10le", false, {3840, 2160}}};
+    for (const Case& c : kCases)
+        for (const Threads threads : {Threads::one, Threads::bands})
+            for (const ColourChoiceInfo& info : ColourChoices()) {
+                const std::string name = std::string("ColourCompose/") +
+                                         (threads == Threads::one ? "1thread/" : "bands/") +
+                                         (c.b444 ? "yuv444p" : c.layout) + "/" +
+                                         std::to_string(c.size.width) + "x" +
+                                         std::to_string(c.size.height) + "/" + info.name;
+                benchmark::RegisterBenchmark(name.c_str(), BM_ColourCompose, c.layout, c.b444,
+                                             c.size, info.choice, threads)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime();
+            }
+}
+
 void RegisterAll() {
     for (const char* layout : kReadLayouts)
         benchmark::RegisterBenchmark((std::string("ReadCompose/") + layout + "/1920x1080").c_str(),
@@ -215,6 +337,7 @@ void RegisterAll() {
                         ->Unit(benchmark::kMicrosecond);
                 }
             }
+    RegisterColourChoices();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 //           Qt's copy alone, the floor under any technique that goes through QPainter.
 // redraw/...: the viewer's redraw request (WM_USER to the view), as the playback thread has it
 // done for every frame: the picture repainted at once, the status bar refreshed. From 16x on it
-// includes the values written over every pixel.
+// includes the values written over every pixel (16x, 32x and 64x against 1:1 in the summary).
 // zoom/...: the zoom steps beside the 2x Zoom, painted by CPainterDC into a 1920x1080 pane: only
 // the visible source rectangle is expanded, so each costs about what the pane costs at 1:1
 // (technique/bands 1:1), whatever the step.
@@ -231,7 +231,7 @@ std::string ZoomName(ZoomScale s) {
 }
 
 constexpr ZoomScale kBenchedSteps[] = {{1, 4}, {1, 2}, {4, 1}, {8, 1}, {64, 1}};
-constexpr int kRedrawZooms[] = {1, 2, 16, 64};
+constexpr int kRedrawZooms[] = {1, 2, 16, 32, 64};
 
 void RegisterAll(bool viewer) {
     for (const int zoom : {1, 2}) {

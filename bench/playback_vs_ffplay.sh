@@ -18,7 +18,9 @@
 #   cold    the clip dropped from the page cache before each program reads it
 #           (posix_fadvise DONTNEED through `dd iflag=nocache count=0`), ostrand single against
 #           `dd if=clip.yuv of=/dev/null bs=FRAMEBYTES` right after the same drop: frames per
-#           second times frame bytes against dd's bytes per second.
+#           second times frame bytes against dd's bytes per second; beside it, the cold rate
+#           against ostrand's single rate from the page cache in the same run (when single runs
+#           first), which shows what the disk leaves of the rate the processor allows.
 #
 # Rates are measured from outside the programs, by the same means: each reads every frame it
 # shows from the clip exactly once, so the bytes a process has read (rchar in /proc/PID/io) grow
@@ -272,6 +274,7 @@ for s in "${size_list[@]}"; do
 
     run_ffplay "$w" "$h" "$clip" 0 "$measure"
     ffplay_rate=$rate
+    single_rate=
     for m in "${mode_list[@]}"; do
         case $m in
         single | dual | delta)
@@ -281,6 +284,7 @@ for s in "${size_list[@]}"; do
             ratio=$(awk -v a="$rate" -v b="$ffplay_rate" 'BEGIN { printf "%.2f", a / b }')
             goal=3; [ "$m" = single ] || goal=1.5
             buffers=$(buffer_mib "$w" "$h" "$files")
+            [ "$m" = single ] && single_rate=$rate
             row "${w}x${h}" "$m" "$rate" "$ffplay_rate" "$ratio" "$goal" \
                 "$resident_before / $resident_playing MiB (buffers $buffers MiB)"
             ;;
@@ -292,7 +296,10 @@ for s in "${size_list[@]}"; do
             run_ostrand "$w" "$h" "$clip" 1 0 "$measure"
             mib=$(awk -v r="$rate" -v f="$frame_bytes" 'BEGIN { printf "%.1f", r * f / 1048576 }')
             ratio=$(awk -v a="$mib" -v b="$dd_rate" 'BEGIN { printf "%.2f", a / b }')
-            row "${w}x${h}" cold "${mib}M/s" "dd ${dd_rate}M/s" "$ratio" 0.8 "($rate frames/s)"
+            cached=
+            [ -n "$single_rate" ] && cached=$(awk -v a="$rate" -v b="$single_rate" \
+                'BEGIN { printf ", %.2f of single from the cache", a / b }')
+            row "${w}x${h}" cold "${mib}M/s" "dd ${dd_rate}M/s" "$ratio" 0.8 "($rate frames/s$cached)"
             cat "$clip" >/dev/null
             ;;
         esac

@@ -64,9 +64,6 @@ struct RowReading {
 
     // The samples of a row follow each other, as the vector loops take them.
     bool Contiguous() const { return step == bytesPerSample; }
-    const uint16_t* Words(const uint8_t* row) const {
-        return reinterpret_cast<const uint16_t*>(row);
-    }
     int32_t SampleAt(const uint8_t* row, int32_t i) const {
         const uint8_t* s = row + static_cast<ptrdiff_t>(i) * step;
         if (bytesPerSample == 1) return *s;
@@ -99,9 +96,9 @@ void AccumulateRow(const uint8_t* a, const uint8_t* b, int32_t n, const RowReadi
     } else if (r.bytesPerSample == 1) {
         AccumulateRow8(a, b, n, acc);
     } else if (r.plain) {
-        AccumulateRow16(r.Words(a), r.Words(b), n, acc);
+        AccumulateRow16(a, b, n, acc);
     } else {
-        AccumulateRow16Coded(r.Words(a), r.Words(b), n, r.bigEndian, r.lowBits, acc);
+        AccumulateRow16Coded(a, b, n, r.bigEndian, r.lowBits, acc);
     }
 }
 

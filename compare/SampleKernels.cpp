@@ -23,15 +23,24 @@ template <bool kSwap> struct CodedWord {
     }
 };
 
+// Sample `i` of a row that starts anywhere: the words of a Y4M stream's frame lie at odd addresses
+// after a FRAME line of odd length.
+template <typename Sample>
+inline __attribute__((always_inline)) Sample Load(const uint8_t* row, int32_t i) {
+    Sample s;
+    std::memcpy(&s, row + static_cast<size_t>(i) * sizeof(Sample), sizeof(Sample));
+    return s;
+}
+
 // The plain loop, written for the compiler's vectoriser (this file is built with -O3). `Sum` must
 // hold the squares of n samples: 32 bits for up to 16384 8-bit samples (16384 * 255^2 < 2^32).
 template <typename Sample, typename Sum, typename Decode = AsStored>
-inline __attribute__((always_inline)) void Accumulate(const Sample* a, const Sample* b, int32_t n,
+inline __attribute__((always_inline)) void Accumulate(const uint8_t* a, const uint8_t* b, int32_t n,
                                                       RowDifference& acc, Decode decode = {}) {
     Sum sum = 0;
     uint32_t largest = acc.largestAbs;
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t d = int32_t{decode(a[i])} - int32_t{decode(b[i])};
+        const int32_t d = int32_t{decode(Load<Sample>(a, i))} - int32_t{decode(Load<Sample>(b, i))};
         const uint32_t m = static_cast<uint32_t>(d < 0 ? -d : d);
         sum += static_cast<Sum>(m * m);
         largest = std::max(largest, m);
@@ -48,12 +57,12 @@ void AccumulateBlocks8(const uint8_t* a, const uint8_t* b, int32_t n, RowDiffere
 }
 
 // 16-bit squares fit 32 bits (65535^2 < 2^32); their sums need 64.
-void Accumulate16(const uint16_t* a, const uint16_t* b, int32_t n, RowDifference& acc) {
+void Accumulate16(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc) {
     Accumulate<uint16_t, uint64_t>(a, b, n, acc);
 }
 
-void AccumulateCoded(const uint16_t* a, const uint16_t* b, int32_t n, bool bigEndian,
-                     int32_t lowBits, RowDifference& acc) {
+void AccumulateCoded(const uint8_t* a, const uint8_t* b, int32_t n, bool bigEndian, int32_t lowBits,
+                     RowDifference& acc) {
     if (bigEndian)
         Accumulate<uint16_t, uint64_t>(a, b, n, acc, CodedWord<true>{lowBits});
     else
@@ -106,13 +115,13 @@ OSTRAND_AVX2 void Accumulate8Avx2(const uint8_t* a, const uint8_t* b, int32_t n,
 }
 
 // The plain loop again, vectorised for AVX2.
-OSTRAND_AVX2 void Accumulate16Avx2(const uint16_t* a, const uint16_t* b, int32_t n,
+OSTRAND_AVX2 void Accumulate16Avx2(const uint8_t* a, const uint8_t* b, int32_t n,
                                    RowDifference& acc) {
     Accumulate<uint16_t, uint64_t>(a, b, n, acc);
 }
 
-OSTRAND_AVX2 void AccumulateCodedAvx2(const uint16_t* a, const uint16_t* b, int32_t n,
-                                      bool bigEndian, int32_t lowBits, RowDifference& acc) {
+OSTRAND_AVX2 void AccumulateCodedAvx2(const uint8_t* a, const uint8_t* b, int32_t n, bool bigEndian,
+                                      int32_t lowBits, RowDifference& acc) {
     if (bigEndian)
         Accumulate<uint16_t, uint64_t>(a, b, n, acc, CodedWord<true>{lowBits});
     else
@@ -135,14 +144,14 @@ void AccumulateRow8(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference
     AccumulateBlocks8(a, b, n, acc);
 }
 
-void AccumulateRow16(const uint16_t* a, const uint16_t* b, int32_t n, RowDifference& acc) {
+void AccumulateRow16(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc) {
 #ifdef OSTRAND_X86
     if (HasAvx2()) return Accumulate16Avx2(a, b, n, acc);
 #endif
     Accumulate16(a, b, n, acc);
 }
 
-void AccumulateRow16Coded(const uint16_t* a, const uint16_t* b, int32_t n, bool bigEndian,
+void AccumulateRow16Coded(const uint8_t* a, const uint8_t* b, int32_t n, bool bigEndian,
                           int32_t lowBits, RowDifference& acc) {
 #ifdef OSTRAND_X86
     if (HasAvx2()) return AccumulateCodedAvx2(a, b, n, bigEndian, lowBits, acc);

@@ -12,10 +12,11 @@ struct RowDifference {
 
 // Adds the differences of n samples of each row to `acc`.
 void AccumulateRow8(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc);
-void AccumulateRow16(const uint16_t* a, const uint16_t* b, int32_t n, RowDifference& acc);
+// 16-bit samples are native words, read from wherever the row starts (any alignment).
+void AccumulateRow16(const uint8_t* a, const uint8_t* b, int32_t n, RowDifference& acc);
 // Words that hold their values otherwise: byte-swapped (big-endian files) and `lowBits` above the
 // bottom (p010le), decoded before they are compared.
-void AccumulateRow16Coded(const uint16_t* a, const uint16_t* b, int32_t n, bool bigEndian,
+void AccumulateRow16Coded(const uint8_t* a, const uint8_t* b, int32_t n, bool bigEndian,
                           int32_t lowBits, RowDifference& acc);
 
 // The scalar reference of the two above.

@@ -229,7 +229,7 @@ bool CVidSeq::ComposeDeepFrames(const ComposeInput& in, ColourChoice choice) con
     deep.shift = in.shift;
     deep.bits = in.bits;
     deep.rowPitch = in.rowPitch;
-    ComposeDeep(deep);
+    ComposeDeepInBands(deep);
     return true;
 }
 

@@ -1,23 +1,49 @@
 #include "engine/ComposeDeep.h"
 
+#include "colour/DeepConversions.h"
+#include "parallel/RowBands.h"
+
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <cstring>
-#include <memory>
-#include <mutex>
+#include <optional>
 
 namespace {
 
 inline uint8_t Limit(int32_t v) {
-    return v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v);
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
+
+// A colour sum in whole output units. Held by value: the bytes written would otherwise make the
+// compiler read the conversion again for every pixel.
+struct ToWhole {
+    int32_t round, fractionBits;
+    explicit ToWhole(const ColourConversion& c) : round(c.round), fractionBits(c.fractionBits) {}
+    int32_t operator()(int32_t fixed) const { return (fixed + round) >> fractionBits; }
+};
+
+// The unlimited colour sums of a run of pixels of one row, in fixed point. A run is short enough
+// to stay on the stack and long enough that walking it costs little.
+constexpr int32_t kRun = 256;
+
+struct RunSums {
+    int32_t r[kRun], g[kRun], b[kRun];
+};
+
+// What a picture row is read from: its Y row and the chroma rows it takes.
+template <class T> struct SampleRow {
+    const T* y;
+    const T* u;
+    const T* v;
+};
 
 // The samples of one picture and the tables that convert them, native or 8-bit.
 class PictureReader {
 public:
     PictureReader(const FrameSamples& s, ColourChoice colour) : m_s(s) {
-        m_deep = ComposesDeep(s, colour);
-        m_colour = m_deep ? &DeepConversionOf(colour, s.layout.depth) : &ConversionOf(colour);
+        const ColourConversion* deep = PreparedDeepConversion(colour, s.layout.depth);
+        m_deep = ComposesDeep(s, colour) && deep;
+        m_colour = m_deep ? deep : &ConversionOf(colour);
         if (m_deep) {
             m_shiftX = s.chromaWidth > 0 ? s.layout.chromaShiftX : 0;
             m_shiftY = s.chromaHeight > 0 ? s.layout.chromaShiftY : 0;
@@ -31,23 +57,43 @@ public:
 
     const ColourConversion& Colour() const { return *m_colour; }
 
-    int32_t Y(int32_t x, int32_t row) const { return Sample(0, x, row); }
-    // The stand-in for Y in chrominance only: the middle of the range of samples.
-    int32_t NeutralY() const { return m_neutral; }
-
-    // The fixed-point contributions of the chroma at a pixel: red, green, blue.
-    std::array<int32_t, 3> Chroma(int32_t x, int32_t row) const {
-        if (!m_hasChroma) return {0, 0, 0};
-        const int32_t cx = x >> m_shiftX, cy = row >> m_shiftY;
-        const int32_t u = Sample(1, cx, cy), v = Sample(2, cx, cy);
-        const ColourConversion& c = *m_colour;
-        return {c.vToR[v], c.uToG[u] + c.vToG[v], c.uToB[u]};
+    // The sums of pixels [x0, x0 + n) of picture row `row`; in chrominance only the middle of the
+    // range of samples stands in for Y, in luminance only the sums are the luminance alone.
+    void Sums(int32_t row, int32_t x0, int32_t n, bool showY, bool showUV, RunSums& out) const {
+        if (m_deep)
+            SumsOf(RowOf(m_s.native, m_s.nativeStride, row), x0, n, showY, showUV, out);
+        else
+            SumsOf(RowOf(m_s.shown, m_s.shownStride, row), x0, n, showY, showUV, out);
     }
 
 private:
-    int32_t Sample(int plane, int32_t x, int32_t row) const {
-        if (m_deep) return m_s.native[plane][ptrdiff_t(row) * m_s.nativeStride[plane] + x];
-        return m_s.shown[plane][ptrdiff_t(row) * m_s.shownStride[plane] + x];
+    template <class T>
+    SampleRow<T> RowOf(const T* const (&planes)[3], const int32_t (&strides)[3],
+                       int32_t row) const {
+        const int32_t chromaRow = row >> m_shiftY;
+        return {planes[0] + ptrdiff_t(row) * strides[0],
+                planes[1] + ptrdiff_t(chromaRow) * strides[1],
+                planes[2] + ptrdiff_t(chromaRow) * strides[2]};
+    }
+
+    template <class T>
+    void SumsOf(const SampleRow<T>& s, int32_t x0, int32_t n, bool showY, bool showUV,
+                RunSums& out) const {
+        const int32_t* const luma = m_colour->luma;
+        const int32_t neutral = luma[m_neutral];
+        for (int32_t i = 0; i < n; ++i)
+            out.r[i] = out.g[i] = out.b[i] = showY ? luma[s.y[x0 + i]] : neutral;
+        if (!showUV || !m_hasChroma) return;
+        const int32_t *const vToR = m_colour->vToR, *const uToG = m_colour->uToG;
+        const int32_t *const vToG = m_colour->vToG, *const uToB = m_colour->uToB;
+        const int32_t shiftX = m_shiftX;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t cx = (x0 + i) >> shiftX;
+            const int32_t u = s.u[cx], v = s.v[cx];
+            out.r[i] += vToR[v];
+            out.g[i] += uToG[u] + vToG[v];
+            out.b[i] += uToB[u];
+        }
     }
 
     const FrameSamples& m_s;
@@ -56,80 +102,96 @@ private:
     int32_t m_shiftX = 0, m_shiftY = 0, m_neutral = 128;
 };
 
-// The unlimited colour sums of one pixel, in fixed point: red, green, blue.
-std::array<int32_t, 3> SumsOf(const PictureReader& p, int32_t x, int32_t row, bool showY,
-                              bool showUV) {
-    const ColourConversion& c = p.Colour();
-    const int32_t luma = c.luma[showY ? p.Y(x, row) : p.NeutralY()];
-    if (!showUV) return {luma, luma, luma};
-    const std::array<int32_t, 3> k = p.Chroma(x, row);
-    return {luma + k[0], luma + k[1], luma + k[2]};
-}
-
-int32_t Whole(const ColourConversion& c, int32_t fixed) {
-    return (fixed + c.round) >> c.fractionBits;
-}
-
 void PutPicture(uint8_t* out, const PictureReader& p, int32_t row, int32_t width, bool showY,
                 bool showUV) {
-    const ColourConversion& c = p.Colour();
-    for (int32_t x = 0; x < width; ++x) {
-        const std::array<int32_t, 3> s = SumsOf(p, x, row, showY, showUV);
-        out[3 * x] = Limit(Whole(c, s[2]));
-        out[3 * x + 1] = Limit(Whole(c, s[1]));
-        out[3 * x + 2] = Limit(Whole(c, s[0]));
+    const ToWhole whole(p.Colour());
+    RunSums s;
+    for (int32_t x0 = 0; x0 < width; x0 += kRun) {
+        const int32_t n = std::min(kRun, width - x0);
+        p.Sums(row, x0, n, showY, showUV, s);
+        uint8_t* pixel = out + 3 * ptrdiff_t(x0);
+        for (int32_t i = 0; i < n; ++i, pixel += 3) {
+            pixel[0] = Limit(whole(s.b[i]));
+            pixel[1] = Limit(whole(s.g[i]));
+            pixel[2] = Limit(whole(s.r[i]));
+        }
     }
 }
 
 // Chrominance-only deltas leave Y out, as the 8-bit composition does.
 void PutDelta(uint8_t* out, const PictureReader& p, const PictureReader& d, int32_t row,
               int32_t width, const DeepComposeInput& in) {
-    const ColourConversion& c = p.Colour();
+    const ToWhole whole(p.Colour());
     const int32_t scale = 1 << in.shift;
-    for (int32_t x = 0; x < width; ++x) {
-        std::array<int32_t, 3> sp = SumsOf(p, x, row, in.showY, in.showUV);
-        std::array<int32_t, 3> sd = SumsOf(d, x, row, in.showY, in.showUV);
-        for (int i = 0; i < 3; ++i)
-            out[3 * x + 2 - i] = Limit(Whole(c, sp[size_t(i)] - sd[size_t(i)]) * scale + 128);
+    RunSums sp, sd;
+    for (int32_t x0 = 0; x0 < width; x0 += kRun) {
+        const int32_t n = std::min(kRun, width - x0);
+        p.Sums(row, x0, n, in.showY, in.showUV, sp);
+        d.Sums(row, x0, n, in.showY, in.showUV, sd);
+        uint8_t* pixel = out + 3 * ptrdiff_t(x0);
+        for (int32_t i = 0; i < n; ++i, pixel += 3) {
+            pixel[0] = Limit(whole(sp.b[i] - sd.b[i]) * scale + 128);
+            pixel[1] = Limit(whole(sp.g[i] - sd.g[i]) * scale + 128);
+            pixel[2] = Limit(whole(sp.r[i] - sd.r[i]) * scale + 128);
+        }
     }
+}
+
+struct RowRange {
+    int32_t begin, end;
+};
+
+RowRange RowsOf(const DeepComposeInput& in) {
+    const int32_t height = std::max(in.primary.height, 0);
+    const int32_t begin = std::clamp(in.rowBegin, 0, height);
+    return {begin, std::clamp(in.rowEnd, begin, height)};
 }
 
 } // namespace
 
 bool ComposesDeep(const FrameSamples& samples, ColourChoice colour) {
     return samples && samples.native[0] && samples.layout.depth > 8 &&
-           InfoOf(colour).standard.has_value();
-}
-
-const ColourConversion& DeepConversionOf(ColourChoice colour, int32_t depth) {
-    static std::mutex lock;
-    static std::unique_ptr<DeepConversion> made[kColourChoiceCount][17];
-    const std::scoped_lock hold(lock);
-    std::unique_ptr<DeepConversion>& slot = made[size_t(colour)][std::clamp(depth, 9, 16)];
-    if (!slot) slot = std::make_unique<DeepConversion>(*InfoOf(colour).standard, depth);
-    return slot->conversion();
+           PreparedDeepConversion(colour, samples.layout.depth) != nullptr;
 }
 
 void ComposeDeep(const DeepComposeInput& in) {
     const int32_t width = in.primary.width, height = in.primary.height;
+    const RowRange rows = RowsOf(in);
     if (!in.showY && !in.showUV) {
         const int32_t pictures = in.dual ? 2 : 1;
-        for (int32_t k = 0; k < height; ++k)
+        for (int32_t k = rows.begin; k < rows.end; ++k)
             std::memset(in.bits + ptrdiff_t(in.rowPitch) * k, 0, 3 * size_t(width) * pictures);
         return;
     }
     const PictureReader primary(in.primary, in.colour);
     const std::optional<PictureReader> dual =
         in.dual ? std::optional<PictureReader>(std::in_place, in.dual, in.colour) : std::nullopt;
-    for (int32_t k = 0; k < height; ++k) {
+    for (int32_t k = rows.begin; k < rows.end; ++k) {
         // Bitmap row k shows picture row H - 1 - k.
         const int32_t row = height - 1 - k;
         uint8_t* out = in.bits + ptrdiff_t(in.rowPitch) * k;
         PutPicture(out, primary, row, width, in.showY, in.showUV);
         if (!dual) continue;
         if (in.delta)
-            PutDelta(out + 3 * width, primary, *dual, row, width, in);
+            PutDelta(out + 3 * ptrdiff_t(width), primary, *dual, row, width, in);
         else
-            PutPicture(out + 3 * width, *dual, row, width, in.showY, in.showUV);
+            PutPicture(out + 3 * ptrdiff_t(width), *dual, row, width, in.showY, in.showUV);
     }
+}
+
+void ComposeDeepInBands(const DeepComposeInput& in) {
+    CRowBandPool& pool = CRowBandPool::Shared();
+    const RowRange rows = RowsOf(in);
+    const int64_t pixels = int64_t(rows.end - rows.begin) * in.primary.width * (in.dual ? 2 : 1);
+    const int32_t bands = BandCountFor(pixels, pool.Threads());
+    if (bands <= 1) {
+        ComposeDeep(in);
+        return;
+    }
+    pool.Run(rows.end - rows.begin, 2, bands, [&](RowBand band) {
+        DeepComposeInput part = in;
+        part.rowBegin = rows.begin + band.begin;
+        part.rowEnd = rows.begin + band.end;
+        ComposeDeep(part);
+    });
 }

@@ -1,9 +1,11 @@
 // Composition from the native samples of files deeper than 8 bits, in a standard colour
 // conversion: limited range at depth d puts black at 16 * 2^(d - 8) and white at 235 * 2^(d - 8),
-// so nothing is lost to a shift to 8 bits first. Plain C++, one pixel at a time; a picture
-// without native samples (an 8-bit file beside a deep one) is read from its 8-bit frame. The
-// modes and the delta follow the 8-bit composition: the delta is the difference of the two
-// pictures' colour sums, which both conversions keep in the same fixed-point units.
+// so nothing is lost to a shift to 8 bits first. Plain C++; a picture without native samples (an
+// 8-bit file beside a deep one) is read from its 8-bit frame. The modes and the delta follow the
+// 8-bit composition: the delta is the difference of the two pictures' colour sums, which both
+// conversions keep in the same fixed-point units. The conversions are only looked up
+// (colour/DeepConversions.h): a depth whose tables were never prepared is composed from the
+// 8-bit frame.
 #pragma once
 
 #include "colour/ColourChoice.h"
@@ -19,13 +21,18 @@ struct DeepComposeInput {
     int32_t shift = 0; // 0 to kMaxDeltaShift
     uint8_t* bits = nullptr;
     int32_t rowPitch = 0;
+    // The bitmap rows composed, [rowBegin, rowEnd) within 0 to the height; every row unless
+    // narrowed. Bands compose to the same bytes as the whole.
+    int32_t rowBegin = 0;
+    int32_t rowEnd = INT32_MAX;
 };
 
-// Whether a frame is to be composed from its native samples in this choice.
+// Whether a frame is to be composed from its native samples in this choice: it has them, and
+// their conversion has been prepared.
 bool ComposesDeep(const FrameSamples& samples, ColourChoice colour);
 
-// The conversion of a standard choice at a depth above 8, built on first use and kept for the
-// process.
-const ColourConversion& DeepConversionOf(ColourChoice colour, int32_t depth);
-
+// The rows of the range, on the calling thread.
 void ComposeDeep(const DeepComposeInput& in);
+// ComposeDeep split into bands of rows on the shared pool of threads when the frame is large
+// enough to gain from it; the same bytes as ComposeDeep.
+void ComposeDeepInBands(const DeepComposeInput& in);

@@ -1,6 +1,7 @@
 #include "engine/VidSeq.h"
 
 #include "colour/BuiltinTables.h"
+#include "colour/DeepConversions.h"
 #include "formats/FrameUnpack.h"
 #include "formats/Y4mHeader.h"
 #include "platform/AddressSpace.h"
@@ -74,13 +75,19 @@ CVidSeq::FileBuffers CVidSeq::AllocateFileBuffers(const PixelLayout& layout, con
     frames.layout = layout;
     frames.geometry = file;
     frames.readsAsShown = ReadsAsShown(layout, g.b444);
-    if (!frames.readsAsShown) frames.raw = Allocate(file.frameBytes, g);
+    // A frame stored as its native planes is read into them and unpacked where it lies.
+    if (!frames.readsAsShown && !NativeIsStored(layout)) frames.raw = Allocate(file.frameBytes, g);
     frames.frameLine.reset(new (std::nothrow) uint8_t[kY4mMaxHeaderBytes + 1]);
     if (!frames.frameLine) throw CGeometryException("There is not enough memory for a frame.");
     if (layout.depth > 8) {
         const int64_t samples = NativeSamples(file);
         frames.native.reset(new (std::nothrow) uint16_t[static_cast<size_t>(samples)]);
         if (!frames.native) ThrowNoMemoryFor(g);
+        // Every standard conversion of these samples is made now, on the thread that sets the
+        // file up, so that neither a change of the choice nor a frame played makes one.
+        if (!PrepareDeepConversions(layout.depth))
+            throw CGeometryException("There is not enough memory for the colour tables of " +
+                                     std::to_string(int(layout.depth)) + "-bit samples.");
     }
     return frames;
 }
@@ -222,7 +229,8 @@ uint32_t CVidSeq::ReadMapped(CFile& file, const FileBuffers& frames, uint8_t* ta
 // with a frame map is read record by record at its own offsets, not with `read`.
 uint32_t CVidSeq::ReadInto(CFile& file, const FileBuffers& frames, const FrameTargets& to,
                            FrameReader read) {
-    uint8_t* target = frames.readsAsShown ? to.shown : to.raw;
+    uint8_t* const stored = to.raw ? to.raw : reinterpret_cast<uint8_t*>(to.native);
+    uint8_t* target = frames.readsAsShown ? to.shown : stored;
     uint32_t n = 0;
     bool whole = false;
     if (const auto& map = file.GetFrameMap()) {
@@ -245,7 +253,7 @@ uint32_t CVidSeq::ReadInto(CFile& file, const FileBuffers& frames, const FrameTa
         unpack.shown = to.shown;
         unpack.geometry = m_shown.planar;
         unpack.native = to.native;
-        UnpackFrame(frames.layout, frames.geometry, to.raw, unpack);
+        UnpackFrame(frames.layout, frames.geometry, stored, unpack);
     }
     return n;
 }
@@ -293,7 +301,7 @@ CVidSeq::AheadFrame CVidSeq::NewAheadFrame(bool dual) const {
 uint32_t CVidSeq::ReadAhead(bool dual, AheadFrame& ahead, FrameReader read) {
     CFile* const file = dual ? m_pDualFile.get() : m_pFile;
     const FileBuffers& frames = dual ? m_dualFrames : m_primaryFrames;
-    if (!file || !ahead.shown || (!frames.readsAsShown && !ahead.raw)) return 0;
+    if (!file || !ahead.shown || (!frames.readsAsShown && !ahead.raw && !ahead.native)) return 0;
     return ReadInto(*file, frames, {ahead.shown.get(), ahead.raw.get(), ahead.native.get()}, read);
 }
 

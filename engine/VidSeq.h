@@ -200,8 +200,9 @@ private:
     struct FileBuffers {
         PixelLayout layout;
         LayoutGeometry geometry;
-        bool readsAsShown = true;             // read straight into the shown frame
-        std::unique_ptr<uint8_t[]> raw;       // the file's frame, when it must be unpacked
+        bool readsAsShown = true; // read straight into the shown frame
+        // The file's frame, when it must be unpacked from a form other than the native planes.
+        std::unique_ptr<uint8_t[]> raw;
         std::unique_ptr<uint16_t[]> native;   // native samples, for layouts deeper than 8 bits
         std::unique_ptr<uint8_t[]> frameLine; // room for a FRAME line (kY4mMaxHeaderBytes + 1)
     };

@@ -4,12 +4,25 @@
 #include "parallel/RowBands.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
 using unpack::RowFunction;
+
+// The row is in the cache, just read for the shown bytes; the compiler vectorizes both loops. The
+// maximum is 2^d - 1, so a word above it has a bit above the depth's: a row within the depth, as
+// a file's rows are, is looked at and not written.
+void LimitInPlace(uint16_t* __restrict row, int32_t n, uint16_t max) {
+    uint16_t bits = 0;
+    for (int32_t i = 0; i < n; ++i)
+        bits |= row[i];
+    if ((bits & ~max) == 0) return;
+    for (int32_t i = 0; i < n; ++i)
+        row[i] = std::min(row[i], max);
+}
 
 // One plane's part of the conversion: where its rows come from and go to.
 struct PlaneRows {
@@ -21,16 +34,18 @@ struct PlaneRows {
     int32_t repeatRows = 1; // 2: each row is shown twice (4:2:0 shown as 4:4:4)
     int32_t shiftY = 0;     // of this plane's rows against the luma rows
     uint16_t* native = nullptr;
+    bool inPlace = false; // `native` is `src`: its values are limited after the row is shown
 
     void Convert(int32_t r, const unpack::SampleRule& rule) const {
         const uint8_t* from = src + ptrdiff_t(r) * srcStride;
         uint8_t* first = out + ptrdiff_t(r) * repeatRows * shownWidth;
         if (r * repeatRows >= shownHeight) return;
+        uint16_t* nativeRow = native ? native + ptrdiff_t(r) * samples : nullptr;
         if (row)
-            row(from, samples, rule, first, shownWidth,
-                native ? native + ptrdiff_t(r) * samples : nullptr);
+            row(from, samples, rule, first, shownWidth, inPlace ? nullptr : nativeRow);
         else
             std::memcpy(first, from, size_t(shownWidth));
+        if (inPlace) LimitInPlace(nativeRow, samples, uint16_t(rule.max));
         if (repeatRows == 2 && r * 2 + 1 < shownHeight)
             std::memcpy(first + shownWidth, first, size_t(shownWidth));
     }
@@ -48,6 +63,7 @@ FramePlan PlanOf(const UnpackVariant& variant, const PixelLayout& layout,
     plan.rule = unpack::RuleOf(layout);
     plan.planeCount = layout.HasChroma() ? 3 : 1;
     const PlanarGeometry& shown = target.geometry;
+    const bool inPlace = target.native && frame == reinterpret_cast<const uint8_t*>(target.native);
     ptrdiff_t nativeOffset = 0;
     for (int p = 0; p < plan.planeCount; ++p) {
         const PlaneSpan& span = geometry.planes[p];
@@ -67,6 +83,7 @@ FramePlan PlanOf(const UnpackVariant& variant, const PixelLayout& layout,
         plane.repeatRows = chroma && shown.b444 && layout.chromaShiftY ? 2 : 1;
         plane.shiftY = chroma ? layout.chromaShiftY : 0;
         plane.native = target.native ? target.native + nativeOffset : nullptr;
+        plane.inPlace = inPlace;
         nativeOffset += ptrdiff_t(span.width) * span.height;
         const int32_t bytes = layout.SampleBytes();
         if (bytes == 1 && span.step == 1 && columns == 1) continue; // a copy
@@ -107,6 +124,13 @@ std::optional<PlanarGeometry> ComputePlanarGeometry(int32_t width, int32_t heigh
     g.chromaBytes = static_cast<int32_t>(cw * ch);
     g.frameBytes = static_cast<int32_t>(frame);
     return g;
+}
+
+bool NativeIsStored(const PixelLayout& layout) {
+    constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+    return layout.depth > 8 && !layout.highBits && !layout.vFirst &&
+           layout.bigEndian != kLittleEndian &&
+           (layout.chroma == ChromaArrangement::Planar || layout.chroma == ChromaArrangement::None);
 }
 
 bool ReadsAsShown(const PixelLayout& layout, bool shown444) {

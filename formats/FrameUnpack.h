@@ -44,7 +44,14 @@ inline int64_t NativeSamples(const LayoutGeometry& g) {
     return int64_t(g.width) * g.height + 2 * int64_t(g.chromaWidth) * g.chromaHeight;
 }
 
+// Whether the file's frame, as stored, is its native planes: planar (or luminance-only) words of
+// the machine's byte order, the bits at the bottom, U first. Such a frame is read straight into
+// the native planes and unpacked where it lies, saving a copy of the deep frame.
+bool NativeIsStored(const PixelLayout& layout);
+
 // Where UnpackFrame writes. `native` is null for 8-bit layouts and holds NativeSamples otherwise.
+// For a layout whose native planes are stored (NativeIsStored), the frame unpacked may be the
+// native planes themselves: values above the depth's maximum are then limited where they lie.
 struct UnpackTarget {
     uint8_t* shown = nullptr; // the 8-bit planar frame of `geometry`
     PlanarGeometry geometry;

@@ -81,8 +81,9 @@ void CPainterDC::ZoomDib(const BITMAPINFOHEADER& header, const uint8_t* bits, in
 
 void CPainterDC::DrawBlock(const BITMAPINFOHEADER& header, const uint8_t* bits, int xDst, int yDst,
                            int xSrc, int ySrc, int dxSrc, int dySrc, int zx, int zy, int reduce) {
-    const DibBlock block{bits,  DibRowPitch(header.biWidth), header.biHeight, xSrc, ySrc, dxSrc,
-                         dySrc, zx, zy, reduce};
+    const DibBlock block{
+        bits,  DibRowPitch(header.biWidth), header.biHeight, xSrc, ySrc, dxSrc, dySrc, zx, zy,
+        reduce};
     if (block.Width() > std::numeric_limits<int>::max() ||
         block.Height() > std::numeric_limits<int>::max())
         return;
@@ -128,7 +129,7 @@ bool CPainterDC::DrawIntoImage(const DibBlock& block, const QRect& target) {
 }
 
 void CPainterDC::WidenInto(QImage& image, const DibBlock& block, const QRect& placed,
-                           const QRect& r) {
+                           const QRect& r) const {
     if (r.isEmpty()) return;
     // The painter draws straight into this memory; constBits keeps the image from detaching it.
     uchar* const base = const_cast<uchar*>(image.constBits());
@@ -148,6 +149,9 @@ void CPainterDC::WidenInto(QImage& image, const DibBlock& block, const QRect& pl
             else
                 WidenBlockRow(block, y, x0, x1, out);
         }
+        if (m_overlay)
+            m_overlay->DrawRows(
+                image, QRect(r.left(), r.top() + band.begin, r.width(), band.end - band.begin));
     });
 }
 

@@ -15,6 +15,17 @@
 
 class QPainter;
 
+// What is drawn over rows of a block as they are widened straight into the picture's memory (the
+// values written over zoomed pixels): called on the thread that widened them, while they are
+// still in its cache, with the image and the part of it just written (image coordinates).
+class CRowOverlay {
+public:
+    virtual void DrawRows(QImage& image, const QRect& rows) const = 0;
+
+protected:
+    ~CRowOverlay() = default;
+};
+
 class CPainterDC : public CDeviceContext {
 public:
     // Draws through `painter` until End. `painterOrigin` is where the painter's (0, 0) lies in
@@ -37,6 +48,13 @@ public:
     // what is drawn over the picture.
     QPainter* Painter() const { return m_painter; }
     QPoint Origin() const { return m_origin; }
+    // The 32-bit image the painter draws into, and the offset from painter to image coordinates,
+    // when what is drawn may be written into its memory directly (a window's backing store, or an
+    // image, unclipped, at a whole-pixel offset); else null. Writes stay inside the paint's area.
+    QImage* WordImageTarget(QPoint& shift) const;
+    // Drawn over the rows of the blocks widened straight into the image until it is set back to
+    // null; nothing draws it when the target is any other.
+    void SetRowOverlay(const CRowOverlay* overlay) { m_overlay = overlay; }
 
 private:
     // Where the painter draws into a 32-bit image reached by a whole-pixel offset (a window's
@@ -44,16 +62,12 @@ private:
     // across the processor's cores, inside the area being painted: one pass over the pixels.
     // Returns false, drawing nothing, for any other target.
     bool DrawIntoImage(const DibBlock& block, const QRect& target);
-    // The image the painter draws into, and the offset from painter to image coordinates, when
-    // DrawIntoImage can write into it; else null.
-    QImage* WordImageTarget(QPoint& shift) const;
     // Rows of the block placed at `placed` on `image` widened into the part `r` of it.
-    static void WidenInto(QImage& image, const DibBlock& block, const QRect& placed,
-                          const QRect& r);
-    // Anywhere else the block is widened to 32-bit pixels, top row first, a band of rows at a time, and each
-    // band drawn unscaled: Qt copies such an image row by row into a 32-bit backing store, where
-    // it would convert a 24-bit bitmap, flipped, one pixel at a time through its generic path.
-    // A band small enough to stay in the processor's cache is still there when Qt copies it.
+    void WidenInto(QImage& image, const DibBlock& block, const QRect& placed, const QRect& r) const;
+    // Anywhere else the block is widened to 32-bit pixels, top row first, a band of rows at a time,
+    // and each band drawn unscaled: Qt copies such an image row by row into a 32-bit backing store,
+    // where it would convert a 24-bit bitmap, flipped, one pixel at a time through its generic
+    // path. A band small enough to stay in the processor's cache is still there when Qt copies it.
     static constexpr int64_t kBandBytes = 256 * 1024;
     void DrawThroughBands(const DibBlock& block, const QRect& target);
 
@@ -65,6 +79,7 @@ private:
                    int xSrc, int ySrc, int dxSrc, int dySrc, int zx, int zy, int reduce);
 
     QPainter* m_painter = nullptr;
+    const CRowOverlay* m_overlay = nullptr;
     QPoint m_origin;
     QRect m_clipBox;
     std::unique_ptr<uint32_t[]> m_band;

@@ -5,16 +5,19 @@
 #include "platform/CFile.h"
 
 #include <algorithm>
-#include <exception>
 #include <thread>
+#include <utility>
 
 namespace {
 
 // A piece small enough to share a frame out, large enough to be worth a thread.
 constexpr uint32_t kPieceBytes = 1u << 20;
-// Frames asked for beyond the one read: enough to keep the disk busy through a composition.
-constexpr uint64_t kFramesAhead = 3;
 constexpr int32_t kMostPieces = 8;
+// How far ahead of a read the disk is kept busy: enough to cover a composition and a paint.
+constexpr uint64_t kAnnouncedBytes = 16u << 20;
+// Linux fetches at most the device's read-ahead window (128 KiB by default) of one WILLNEED and
+// ignores the rest of the range, so a frame is announced in pieces no larger.
+constexpr uint64_t kAnnouncePiece = 128u << 10;
 
 // Reading threads of their own: a read that stalls keeps them, never the threads that compose
 // and paint. Started on first use and kept for the life of the program.
@@ -24,6 +27,25 @@ CRowBandPool& ReadingPool() {
         return new CRowBandPool(std::clamp(threads - 1, 0, kMostPieces - 1));
     }();
     return *pool;
+}
+
+// Asks for the frame that lies at least kAnnouncedBytes after the one at `at`: read after read,
+// each frame is asked for once, that far ahead of its own read. The few frames after a seek are
+// left to the system's own read-ahead. Asking takes time of its own (the system sets up the
+// cache's pages and the disk's requests right there, a few milliseconds for a 4K frame), so the
+// pieces are shared out among the reading threads.
+void AnnounceFrameAhead(const CFile& file, uint64_t at, uint32_t count) {
+    if (count == 0) return;
+    const uint64_t frames = std::max<uint64_t>(1, (kAnnouncedBytes + count - 1) / count);
+    const uint64_t begin = at + frames * count, end = begin + count;
+    const auto pieces = int32_t((count + kAnnouncePiece - 1) / kAnnouncePiece);
+    CRowBandPool& pool = ReadingPool();
+    pool.Run(pieces, 1, std::min(pieces, pool.Threads()), [&](RowBand band) {
+        for (int32_t i = band.begin; i < band.end; ++i) {
+            const uint64_t piece = begin + uint64_t(i) * kAnnouncePiece;
+            file.AdviseWillNeed(piece, std::min(kAnnouncePiece, end - piece));
+        }
+    });
 }
 
 } // namespace
@@ -64,17 +86,45 @@ uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint3
 
 uint32_t ReadForPlayback(CFile& file, void* buffer, uint32_t count) {
     const uint64_t at = file.GetPosition();
-    file.AdviseWillNeed(at, uint64_t{count} * (1 + kFramesAhead));
     const uint32_t n = ReadInPieces(file, at, static_cast<uint8_t*>(buffer), count);
+    AnnounceFrameAhead(file, at, count);
     file.Seek(static_cast<int64_t>(at + n), CFile::begin);
     return n;
 }
 
 CFrameReadAhead::CFrameReadAhead(CVidSeq& seq)
-    : m_seq(seq), m_next{seq.NewAheadFrame(false), seq.NewAheadFrame(true)} {}
+    : m_seq(seq), m_next{seq.NewAheadFrame(false), seq.NewAheadFrame(true)},
+      m_reader(ReadFiles, this) {}
 
-uint32_t CFrameReadAhead::Read(int file) {
-    return m_seq.ReadAhead(file == 1, m_next[file], ReadForPlayback);
+void CFrameReadAhead::Start(int files) {
+    m_reader.Wait();
+    m_nFiles = std::clamp(files, 0, 2);
+    m_reader.Start();
+}
+
+void CFrameReadAhead::Finish(uint32_t counts[2]) {
+    m_reader.Wait();
+    counts[0] = m_nCount[0];
+    counts[1] = m_nCount[1];
+    if (std::exception_ptr error = std::exchange(m_error, nullptr)) std::rethrow_exception(error);
+}
+
+void CFrameReadAhead::Drop() {
+    m_reader.Wait();
+    m_error = nullptr;
+}
+
+// Both files are read before either count is looked at, so the two stay in step; after an error
+// the files that follow are not read.
+void CFrameReadAhead::ReadFiles(void* self) {
+    auto& ahead = *static_cast<CFrameReadAhead*>(self);
+    ahead.m_nCount[0] = ahead.m_nCount[1] = 0;
+    try {
+        for (int i = 0; i < ahead.m_nFiles; ++i)
+            ahead.m_nCount[i] = ahead.m_seq.ReadAhead(i == 1, ahead.m_next[i], ReadForPlayback);
+    } catch (...) {
+        ahead.m_error = std::current_exception();
+    }
 }
 
 void CFrameReadAhead::HandOver(int files) {

@@ -2,43 +2,62 @@
 // outside the frame lock, so that the picture on display stays whole and paintable however long
 // a read takes, and is handed over to the sequence only once every file has delivered its frame.
 //
-// Large frames are read in pieces on a pool of reading threads (a copy from the system's cache
-// goes faster on several cores), and every read asks the system to fetch the frames that follow
-// from the disk meanwhile (posix_fadvise WILLNEED), so a file that is not in the cache streams
-// while the current frame is composed and painted. The reads themselves happen where the
-// playback loop reads, in its order: a file cut short, replaced or removed meets the next read
-// exactly as a plain read would, and an error is reported as that read's error.
+// The reads run on a reading thread of their own, started with the playback: the next frame is
+// read while the current one is composed, paced and painted, and a read that stalls keeps that
+// thread, never the ones that compose and paint. Large frames are read in pieces on a pool of
+// reading threads (a copy from the system's cache goes faster on several cores), and every read
+// asks the system to fetch the frames that follow from the disk meanwhile (posix_fadvise
+// WILLNEED), so a file that is not in the cache streams at the disk's pace. Each read is the
+// read the playback loop would make at that point, at the file's position, in its order: a file
+// cut short, replaced or removed meets it exactly as a plain read, and an error is raised where
+// the loop takes the frame, as that read's error.
 #pragma once
 
 #include "engine/VidSeq.h"
+#include "playback/JobThread.h"
 
 #include <cstdint>
+#include <exception>
 
 class CFile;
 
 class CFrameReadAhead {
 public:
-    // A buffer of one frame for each file the sequence has open; throws CGeometryException when
-    // memory runs short. Allocated once for a whole playback.
+    // A buffer of one frame for each file the sequence has open and the reading thread; throws
+    // CGeometryException when memory runs short. Allocated once for a whole playback.
     explicit CFrameReadAhead(CVidSeq& seq);
 
-    // Reads the frame at the current position of `file` (0 the primary, 1 the dual file) into
-    // its buffer and leaves the file just after the bytes read, as a plain read does. Returns the
-    // bytes read: fewer than a frame only at the end of the file, 0 when the file or its buffer is
-    // missing. Raises CFileException as the read would.
-    uint32_t Read(int file);
+    // Starts reading the frame at the current position of each of the first `files` files (0 the
+    // primary, 1 the dual file) into its buffer. Until Finish or Drop the files, their positions
+    // and the buffers are the reading thread's.
+    void Start(int files);
+    // Waits for the reads Start began and stores each file's count in `counts`: the bytes read,
+    // fewer than a frame only at the end of the file, 0 when the file or its buffer is missing.
+    // Each file then stands just after its bytes, as after a plain read. Raises the first read's
+    // CFileException; the files after it are left unread.
+    void Finish(uint32_t counts[2]);
+    // Waits for the reads Start began, if any, and forgets their counts and any error: the frame
+    // they read is never shown.
+    void Drop();
+    bool Reading() const { return m_reader.Started(); }
 
     // The frames read become the sequence's frames, the buffers trading places (nothing is
     // copied), for the first `files` files. The caller holds the frame lock.
     void HandOver(int files);
 
 private:
+    static void ReadFiles(void* self); // the reading thread's job
+
     CVidSeq& m_seq;
     CVidSeq::AheadFrame m_next[2];
+    int m_nFiles = 0;
+    uint32_t m_nCount[2] = {0, 0};
+    std::exception_ptr m_error; // of the reads started last
+    CJobThread m_reader;        // last: ended before the buffers go
 };
 
-// How playback reads a frame at a file's position: the frames after it announced, the frame read
-// in pieces, the file left just after the bytes read.
+// How playback reads a frame at a file's position: the frame read in pieces, a frame further on
+// announced to the system, the file left just after the bytes read.
 uint32_t ReadForPlayback(CFile& file, void* buffer, uint32_t count);
 
 // Reads `count` bytes at `offset` of `file` into `buffer`, in pieces on the reading threads when

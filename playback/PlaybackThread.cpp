@@ -9,9 +9,11 @@
 #include "playback/FrameReadAhead.h"
 #include "window/MainFrameState.h"
 
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -32,14 +34,14 @@ private:
     bool StopRequested() { return m_seq.m_hStopEvent->Poll(); }
     bool ReadAndComposeNextFrame();
     void HandOverAndCompose();
+    void StartReading();
     bool ReadNextFrame();
-    void ReadFiles();
     bool FramesWhole() const;
     bool RestartAtFrameOne();
     void StepBackToFrameOnDisplay();
-    void RememberFrameOnDisplay();
     void ReturnToFrameOnDisplay();
-    uint32_t ReadFrameOf(int file) { return m_readAhead.Read(file); }
+    void ReturnFilesToFrameOnDisplay();
+    void DropFrameReadAhead();
     void MeasurePair();
     void PaceFrame();
     void WaitBetweenFrames(uint32_t milliseconds);
@@ -52,8 +54,9 @@ private:
     CMainFrameState& m_frame;
     CFile* const m_pFiles[2];        // the primary and the dual file
     uint32_t m_nCount[2] = {0, 0};   // bytes of the last read of each file
-    int64_t m_nShownEnd[2] = {0, 0}; // where each stood when this step began; -1 while unknown
+    int64_t m_nShownEnd[2] = {0, 0}; // where each stood before the read in hand; -1 unknown
     int32_t m_nShownNumber = 0;      // the frame number on display when this step began
+    std::exception_ptr m_startError; // the next read could not start
 
     CFrameReadAhead m_readAhead; // the frames are read into its buffers, then handed over
 
@@ -67,6 +70,7 @@ void CPlaybackLoop::Run() {
     m_nWindowStart = t0;
     m_nFramesInWindow = 1;
 
+    StartReading();
     while (!StopRequested()) {
         if (!ReadAndComposeNextFrame()) break;
         PaceFrame();
@@ -74,6 +78,7 @@ void CPlaybackLoop::Run() {
         MeasureRate();
         SendMessage(m_seq.m_hViewWnd, WM_PLAYBACK_REDRAW, 0, 0);
     }
+    DropFrameReadAhead();
 
     m_frame.m_dMeasuredFps = 0.0;
     SendMessage(m_seq.m_hViewWnd, WM_PLAYBACK_ENDED, 0, 0);
@@ -86,7 +91,7 @@ void CPlaybackLoop::Run() {
 // the sequence's buffers until every file has delivered the next one.
 bool CPlaybackLoop::ReadAndComposeNextFrame() {
     try {
-        RememberFrameOnDisplay();
+        m_nShownNumber = m_frame.m_nFrameNumber;
         if (!ReadNextFrame()) return false;
     } catch (const CFileException& e) {
         m_seq.m_strPlaybackError = e.GetErrorMessage();
@@ -94,6 +99,7 @@ bool CPlaybackLoop::ReadAndComposeNextFrame() {
         return false;
     }
     HandOverAndCompose();
+    StartReading();
     return true;
 }
 
@@ -105,20 +111,31 @@ void CPlaybackLoop::HandOverAndCompose() {
     MeasurePair();
 }
 
+// The next frame is read on the reading thread while this one is paced and painted; the loop
+// takes it, and looks at the files again, only at its next step. The files' positions before
+// the read are those of the frame on display. A file that cannot tell its position fails the
+// next step, as its read would.
+void CPlaybackLoop::StartReading() {
+    m_nShownEnd[kPrimary] = m_nShownEnd[kDual] = -1;
+    try {
+        for (int i = 0; i < FileCount(); ++i)
+            if (m_pFiles[i]) m_nShownEnd[i] = static_cast<int64_t>(m_pFiles[i]->GetPosition());
+    } catch (const CFileException&) {
+        m_startError = std::current_exception();
+        return;
+    }
+    m_readAhead.Start(FileCount());
+}
+
 // Frame numbers are 32-bit: the largest one is the end of the sequence, however much more the
 // files hold, so no number on display ever overflows.
 bool CPlaybackLoop::ReadNextFrame() {
-    ReadFiles();
+    if (m_startError) std::rethrow_exception(std::exchange(m_startError, nullptr));
+    m_readAhead.Finish(m_nCount);
     if (FramesWhole() && m_frame.m_nFrameNumber < kLargestFrameNumber) return true;
     if (m_seq.m_bLoop) return RestartAtFrameOne();
     StepBackToFrameOnDisplay();
     return false;
-}
-
-// Both files are read before either count is looked at, so the two stay in step.
-void CPlaybackLoop::ReadFiles() {
-    for (int i = 0; i < FileCount(); ++i)
-        m_nCount[i] = ReadFrameOf(i);
 }
 
 bool CPlaybackLoop::FramesWhole() const {
@@ -127,13 +144,14 @@ bool CPlaybackLoop::FramesWhole() const {
     return true;
 }
 
-// When even frame 1 is not whole the files stay where the short reads left them.
+// Frame 1 is read only once the end has been met: nothing is read ahead round the end. When even
+// frame 1 is not whole the files stay where the short reads left them.
 bool CPlaybackLoop::RestartAtFrameOne() {
     m_frame.m_nFrameNumber = 0;
-    for (int i = 0; i < FileCount(); ++i) {
+    for (int i = 0; i < FileCount(); ++i)
         if (m_pFiles[i]) m_pFiles[i]->Seek(0, CFile::begin);
-        m_nCount[i] = ReadFrameOf(i);
-    }
+    m_readAhead.Start(FileCount());
+    m_readAhead.Finish(m_nCount);
     return FramesWhole();
 }
 
@@ -144,17 +162,23 @@ void CPlaybackLoop::StepBackToFrameOnDisplay() {
         if (m_pFiles[i]) m_pFiles[i]->Seek(-static_cast<int64_t>(m_nCount[i]), CFile::current);
 }
 
-void CPlaybackLoop::RememberFrameOnDisplay() {
-    m_nShownNumber = m_frame.m_nFrameNumber;
-    m_nShownEnd[kPrimary] = m_nShownEnd[kDual] = -1;
-    for (int i = 0; i < FileCount(); ++i)
-        if (m_pFiles[i]) m_nShownEnd[i] = static_cast<int64_t>(m_pFiles[i]->GetPosition());
-}
-
 // After a file error: as far as the files allow, back to the state before this step. The frame
 // buffers were not touched by the failed step.
 void CPlaybackLoop::ReturnToFrameOnDisplay() {
     m_frame.m_nFrameNumber = m_nShownNumber;
+    ReturnFilesToFrameOnDisplay();
+}
+
+// Playback stopped with the next frame read or being read: that frame is not shown, and the files
+// go back to just after the frame on display, as though it had never been read. Its error, had
+// the read failed, is not reported: no read of a frame that is not shown fails playback.
+void CPlaybackLoop::DropFrameReadAhead() {
+    if (!m_readAhead.Reading()) return;
+    m_readAhead.Drop();
+    ReturnFilesToFrameOnDisplay();
+}
+
+void CPlaybackLoop::ReturnFilesToFrameOnDisplay() {
     for (int i = 0; i < FileCount(); ++i) {
         if (!m_pFiles[i] || m_nShownEnd[i] < 0) continue;
         try {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 std::string SearchProgressText(int64_t frame, int64_t total) {
     return "Searching: frame " + std::to_string(frame) + " of " + std::to_string(total);
@@ -23,6 +24,8 @@ std::string NoDifferenceText(SearchDirection direction, int64_t current) {
 }
 
 namespace {
+
+std::function<void(int64_t, int64_t)> g_blockHook;
 
 // While the search runs: Escape cancels it, and every other input to the program's windows waits
 // (is dropped), so that no command, drop or close touches the sequence meanwhile.
@@ -62,6 +65,10 @@ private:
 
 } // namespace
 
+void SetDifferenceSearchBlockHookForTesting(std::function<void(int64_t, int64_t)> hook) {
+    g_blockHook = std::move(hook);
+}
+
 DifferenceSearchResult RunDifferenceSearch(const PairSource& pair, int64_t current,
                                            SearchDirection direction, CMainFrame* frame) {
     std::atomic<bool> cancel{false}, done{false};
@@ -80,6 +87,7 @@ DifferenceSearchResult RunDifferenceSearch(const PairSource& pair, int64_t curre
             callbacks.progress = [&](int64_t frameReached, int64_t frames) {
                 reached.store(frameReached);
                 total.store(frames);
+                if (g_blockHook) g_blockHook(frameReached, frames);
             };
             result.outcome = FindDifference(files, current, direction, callbacks);
         } catch (const PairFileError& e) {

@@ -7,6 +7,7 @@
 #include "compare/PairFiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CMainFrame;
@@ -25,6 +26,11 @@ DifferenceSearchResult RunDifferenceSearch(const PairSource& pair, int64_t curre
 std::string SearchProgressText(int64_t frame, int64_t total);
 // "No difference after frame 120." or "No difference before frame 120."
 std::string NoDifferenceText(SearchDirection direction, int64_t current);
+
+// For tests: called on the search's thread after each block it has searched, with the frame
+// reached and the frames in all; the search goes on when it returns. A test holds it there to be
+// sure the search is still running, whatever the speed of the machine.
+void SetDifferenceSearchBlockHookForTesting(std::function<void(int64_t frame, int64_t total)> hook);
 
 // How long a search runs before its progress is shown.
 inline constexpr int kSearchQuietMilliseconds = 500;

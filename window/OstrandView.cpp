@@ -14,12 +14,12 @@
 #include "window/PaintBlocks.h"
 #include "window/PixelReadout.h"
 #include "window/PsnrPane.h"
+#include "window/SampleTexts.h"
 #include "window/ScrollArithmetic.h"
 #include "window/ScrollBarReset.h"
 #include "window/ViewCast.h"
 #include "window/WindowFit.h"
 
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -158,6 +158,8 @@ void COstrandView::DrawPicture() {
     const ZoomScale scale = ScaleOf(in);
     const bool described = scale.out == 1 && scale.in <= 2;
     const PaintBlocks blocks = ComputePaintBlocks(in);
+    const bool texts = m_sampleTexts.Begin(seq, in, blocks, m_dc, viewport()->size(), font());
+    if (texts && m_sampleTexts.Direct()) m_dc.SetRowOverlay(&m_sampleTexts);
     for (int i = 0; i < blocks.count; ++i) {
         const PaintBlock& b = blocks.block[static_cast<size_t>(i)];
         if (described)
@@ -169,7 +171,9 @@ void COstrandView::DrawPicture() {
                         seq.m_pDisplayBits.get(), b.xSrc, b.ySrc, b.dxSrc, b.dySrc, scale.in,
                         scale.out);
     }
-    if (scale.in >= kLumaTextZoom) DrawSampleTexts(seq, in, blocks);
+    m_dc.SetRowOverlay(nullptr);
+    if (texts && !m_sampleTexts.Direct() && m_dc.Painter()) m_sampleTexts.Draw(*m_dc.Painter());
+    m_sampleTexts.End();
     DrawDifferenceMark();
 }
 
@@ -193,104 +197,6 @@ PaintInput COstrandView::CurrentPaintInput() const {
     in.clientLeft = viewport()->x();
     in.clientTop = viewport()->y();
     return in;
-}
-
-namespace {
-
-// Black on light pixels, white on dark ones, by the pixel's luminance as the screen shows it.
-QColor ContrastingColour(const CVidSeq& seq, int bitmapX, int pictureY) {
-    const int64_t pitch = DibRowPitch(seq.m_bih.biWidth);
-    const uint8_t* p = seq.m_pDisplayBits.get() + (seq.m_bih.biHeight - 1 - pictureY) * pitch +
-                       3 * int64_t{bitmapX};
-    const int luminance = (p[0] * 29 + p[1] * 150 + p[2] * 77) >> 8;
-    return luminance >= 128 ? QColor(Qt::black) : QColor(Qt::white);
-}
-
-} // namespace
-
-const QStaticText& COstrandView::ValueText(int value) {
-    // Each value's text is laid out once for the font in use: a zoomed view repaints thousands
-    // of them per frame, and laying out a text costs many times drawing one already laid out.
-    constexpr int kCached = 1024;
-    if (m_valueTexts.empty()) m_valueTexts.resize(2 * kCached);
-    const bool cached = value >= -kCached && value < kCached;
-    QStaticText& text = cached ? m_valueTexts[size_t(value + kCached)] : m_otherValueText;
-    if (!cached || text.text().isEmpty()) {
-        text.setText(QString::number(value));
-        text.setTextFormat(Qt::PlainText);
-        text.prepare(QTransform(), m_sampleFont);
-    }
-    return text;
-}
-
-void COstrandView::DrawSampleTexts(const CVidSeq& seq, const PaintInput& in,
-                                   const PaintBlocks& blocks) {
-    QPainter* painter = m_dc.Painter();
-    if (!painter || !seq.GeometryIsSetUp()) return;
-    const int zoom = ScaleOf(in).in;
-    const bool chroma = zoom >= kChromaTextZoom;
-    const int lines = chroma ? 3 : 1;
-    const ShownPlanes layout = ShownPlanesOf(seq);
-    // The values at the files' own depths.
-    const FrameSamples primary = seq.PrimarySamples(), dual = seq.DualSamples();
-    if (!primary) return;
-    const int depth = primary.native[0] ? primary.layout.depth : 8;
-    if (m_nSampleFontZoom != zoom || m_nSampleFontDepth != depth) {
-        // The largest font whose widest value (a difference of the largest samples, "-255" at 8
-        // bits) and lines fit inside a pixel.
-        const QString widest = QString::number(-int((1 << depth) - 1));
-        m_sampleFont = font();
-        for (int size = zoom / lines; size >= 4; --size) {
-            m_sampleFont.setPixelSize(size);
-            const QFontMetrics metrics(m_sampleFont);
-            if (metrics.horizontalAdvance(widest) <= zoom - 2 && metrics.height() <= zoom / lines)
-                break;
-        }
-        m_nSampleFontZoom = zoom;
-        m_nSampleFontDepth = depth;
-        m_valueTexts.clear(); // laid out for the last font
-    }
-    painter->save();
-    painter->setFont(m_sampleFont);
-    const QPoint origin = m_dc.Origin();
-    const QRect client(QPoint(0, 0), viewport()->size());
-    for (int i = 0; i < blocks.count; ++i) {
-        const PaintBlock& b = blocks.block[static_cast<size_t>(i)];
-        for (int row = 0; row < b.dySrc; ++row) {
-            const int y = b.ySrc + row;
-            for (int column = 0; column < b.dxSrc; ++column) {
-                const QRect cell(b.xDst + column * zoom - origin.x(),
-                                 b.yDst + row * zoom - origin.y(), zoom, zoom);
-                if (!cell.intersects(client)) continue;
-                const int bitmapX = b.xSrc + column;
-                const bool right = in.dual && bitmapX >= in.width;
-                const int x = right ? bitmapX - in.width : bitmapX;
-                if (right && !dual) continue;
-                YuvSample s = FileSampleAt(layout, right ? dual : primary, x, y);
-                if (right && seq.m_bDelta) {
-                    const YuvSample l = FileSampleAt(layout, primary, x, y);
-                    s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
-                }
-                painter->setPen(ContrastingColour(seq, bitmapX, y));
-                const auto centred = [&](int value, const QRect& room) {
-                    const QStaticText& text = ValueText(value);
-                    const QSizeF size = text.size();
-                    painter->drawStaticText(QPointF(room.x() + (room.width() - size.width()) / 2,
-                                                    room.y() + (room.height() - size.height()) / 2),
-                                            text);
-                };
-                if (!chroma) {
-                    centred(s.y, cell);
-                    continue;
-                }
-                const int third = zoom / 3;
-                const int values[3] = {s.y, s.u, s.v};
-                for (int line = 0; line < 3; ++line)
-                    centred(values[line], QRect(cell.x(), cell.y() + line * third, zoom, third));
-            }
-        }
-    }
-    painter->restore();
 }
 
 void COstrandView::RefreshStatusBar() {
@@ -487,10 +393,10 @@ void COstrandView::SetZoom(ZoomScale scale) {
 }
 
 void COstrandView::ZoomAround(ZoomScale next, int viewX, int viewY) {
-    ZoomTo(next, OffsetsZoomedAround(CurrentPaintInput(), next, viewX, viewY));
+    ZoomTo(next, ZoomAnchor{CurrentPaintInput(), viewX, viewY});
 }
 
-void COstrandView::ZoomTo(ZoomScale next, ScrollOffsets wanted) {
+void COstrandView::ZoomTo(ZoomScale next, const std::optional<ZoomAnchor>& anchor) {
     COstrandDoc* doc = GetDocument();
     if (!doc || doc->m_seq.m_nWidth == 0) return;
     CVidSeq& seq = doc->m_seq;
@@ -502,6 +408,10 @@ void COstrandView::ZoomTo(ZoomScale next, ScrollOffsets wanted) {
     CRect client;
     GetClientRect(&client);
     OnSize(SIZE_RESTORED, client.Width(), client.Height());
+    // The offsets follow from the pane as the new zoom lays it out, its bars settled.
+    const ScrollOffsets wanted = anchor ? OffsetsZoomedAround(anchor->before, CurrentPaintInput(),
+                                                              anchor->viewX, anchor->viewY)
+                                        : ScrollOffsets{};
     const auto place = [&](CViewScrollBar& bar, BOOL shown, int64_t offset, int32_t& field) {
         if (!shown) {
             field = 0;
@@ -539,7 +449,7 @@ void COstrandView::ZoomToFit() {
     const QSize room = contentsRect().size(); // the client area with no bar shown
     // The whole picture shows from its top-left corner.
     ZoomTo(FitZoomStep(room.width(), room.height(), seq.m_nWidth, seq.m_nHeight, DualOf(seq)),
-           ScrollOffsets{});
+           std::nullopt);
 }
 
 CViewScrollBar& COstrandView::Bar(int nBar) {

@@ -6,12 +6,11 @@
 #include "platform/CView.h"
 #include "platform/PainterDC.h"
 #include "window/PaintBlocks.h"
+#include "window/SampleTexts.h"
 #include "window/ViewScrollBar.h"
 #include "window/ZoomSteps.h"
 
 #include <QAbstractScrollArea>
-#include <QFont>
-#include <QStaticText>
 
 #include <array>
 #include <cstdint>
@@ -146,12 +145,14 @@ private:
     void DrawDifferenceMark();
     // The mark belongs to the frame and the pair on display.
     bool MarkApplies() const;
-    // From 16x on, each pixel's values over it, in a colour that stands out from it.
-    void DrawSampleTexts(const CVidSeq& seq, const PaintInput& in, const PaintBlocks& blocks);
-    const QStaticText& ValueText(int value);
     void SetZoom(ZoomScale scale);
-    // The zoom changes to `next` with the picture scrolled to `wanted` as far as the bars allow.
-    void ZoomTo(ZoomScale next, ScrollOffsets wanted);
+    // The zoom changes to `next`, the sample under `anchor`'s point kept under it as far as the
+    // bars allow; without an anchor the picture shows from its top-left corner.
+    struct ZoomAnchor {
+        PaintInput before; // the pane as it was painted
+        int32_t viewX = 0, viewY = 0;
+    };
+    void ZoomTo(ZoomScale next, const std::optional<ZoomAnchor>& anchor);
     QPoint ClientCentre() const; // in view-window coordinates
     void Scroll(CViewScrollBar& bar, int32_t& offset, UINT nSBCode, UINT nPos);
     // A shown bar takes its new range and page; its offset follows the position it had.
@@ -176,14 +177,10 @@ private:
     ZoomScale m_zoomStep = kActualPixels;
     std::optional<QPoint> m_pointer;           // over the viewport, in its coordinates
     std::string m_pixelText, m_shownPixelText; // the pixel pane's text, new and shown
-    std::vector<QStaticText> m_valueTexts; // the texts of sample values, laid out when first drawn
-    QStaticText m_otherValueText;
     std::optional<DifferenceMark> m_mark;
     bool m_bDescribeMark = false; // the pixel pane describes the mark, not the pointer
     std::string m_psnrText;       // the PSNR pane's text, its room kept from frame to frame
-    QFont m_sampleFont;
-    int m_nSampleFontZoom = 0; // the zoom and depth m_sampleFont was sized for
-    int m_nSampleFontDepth = 0;
+    CSampleTexts m_sampleTexts;   // the values written over the pixels from 16x on
     CViewScrollBar m_hBar;
     CViewScrollBar m_vBar;
     std::unique_ptr<CSentMessages> m_sentMessages; // messages from the playback thread

@@ -102,20 +102,38 @@ std::optional<ViewRect> ViewRectOf(const PaintInput& in, FramePoint point) {
     return std::nullopt;
 }
 
-ScrollOffsets OffsetsZoomedAround(const PaintInput& before, ZoomScale next, int32_t viewX,
+namespace {
+
+// Where the right picture of a pair scrolled together starts, in view-window coordinates; nothing
+// when the pane paints one block.
+std::optional<int64_t> RightBlockStart(const PaintInput& in) {
+    const PaintBlocks blocks = ComputePaintBlocks(in);
+    if (blocks.count != 2) return std::nullopt;
+    return blocks.block[1].xDst;
+}
+
+} // namespace
+
+ScrollOffsets OffsetsZoomedAround(const PaintInput& before, const PaintInput& after, int32_t viewX,
                                   int32_t viewY) {
-    const ZoomScale s = ScaleOf(before);
+    const ZoomScale s = ScaleOf(before), next = ScaleOf(after);
     // The point's place in the block it lies in; beside the pictures, in the left block's terms.
-    int64_t originX = kPictureMargin;
-    const PaintBlocks blocks = ComputePaintBlocks(before);
-    if (blocks.count == 2 && viewX >= blocks.block[1].xDst) originX = blocks.block[1].xDst;
-    const int64_t relX = int64_t{viewX} - originX, relY = int64_t{viewY} - kPictureMargin;
+    const std::optional<int64_t> rightBefore = RightBlockStart(before);
+    const bool right = rightBefore && viewX >= *rightBefore;
+    // The right block's start does not depend on the offsets, which are still to be found.
+    PaintInput unscrolled = after;
+    unscrolled.scrollX = 0;
+    unscrolled.scrollY = 0;
+    const std::optional<int64_t> rightAfter = right ? RightBlockStart(unscrolled) : std::nullopt;
+    const int64_t originBefore = right ? *rightBefore : kPictureMargin;
+    const int64_t originAfter = rightAfter ? *rightAfter : kPictureMargin;
+    const int64_t relY = int64_t{viewY} - kPictureMargin;
     // Where the block starts, the offset; the sample under the point lies that far on.
     const auto at = [](int64_t rel, ZoomScale z) {
         return z.out > 1 ? rel * z.out : FloorDiv(rel, z.in);
     };
-    const int64_t sampleX = before.scrollX + at(relX, s);
+    const int64_t sampleX = before.scrollX + at(int64_t{viewX} - originBefore, s);
     const int64_t sampleY = before.scrollY + at(relY, s);
-    return ScrollOffsets{std::max<int64_t>(0, sampleX - at(relX, next)),
+    return ScrollOffsets{std::max<int64_t>(0, sampleX - at(int64_t{viewX} - originAfter, next)),
                          std::max<int64_t>(0, sampleY - at(relY, next))};
 }

@@ -68,10 +68,13 @@ std::optional<FramePoint> FramePointAt(const PaintInput& in, int32_t viewX, int3
 std::optional<ViewRect> ViewRectOf(const PaintInput& in, FramePoint point);
 
 // The scroll offsets (bitmap pixels, never below 0) that keep the sample under (viewX, viewY)
-// under it when the zoom changes from ScaleOf(before) to `next`. The bars then limit them.
+// under it when the pane changes from `before` to `after`: its zoom, and the client area the bars
+// of that zoom leave (the scroll offsets of `after` are not read). The bars then limit them. In a
+// pair scrolled together the right picture starts half the visible width on, a place that moves
+// with the zoom and the client area, so a point over it is kept over the same sample of it.
 struct ScrollOffsets {
     int64_t x = 0, y = 0;
     friend bool operator==(const ScrollOffsets&, const ScrollOffsets&) = default;
 };
-ScrollOffsets OffsetsZoomedAround(const PaintInput& before, ZoomScale next, int32_t viewX,
+ScrollOffsets OffsetsZoomedAround(const PaintInput& before, const PaintInput& after, int32_t viewX,
                                   int32_t viewY);

@@ -160,6 +160,10 @@ void PsnrPlotWindow::Tick() {
     m_area->update();
 }
 
+QString PsnrPlotWindow::StatusText() const {
+    return m_status->text();
+}
+
 PsnrPlotArea::PsnrPlotArea(PsnrPlotWindow& window) : QWidget(&window), m_window(window) {
     setMinimumSize(240, 120);
     setCursor(Qt::CrossCursor);
@@ -184,6 +188,11 @@ PlotScale PsnrPlotArea::Scale() const {
     s.lowDb = range.low;
     s.highDb = range.high;
     return s;
+}
+
+QRect PsnrPlotArea::IdenticalStrip() const {
+    const PlotScale s = Scale();
+    return QRect(s.left, kMarginTop, s.width, kIdenticalStrip);
 }
 
 int PsnrPlotArea::XOfFrame(int64_t frame) const {

@@ -43,6 +43,8 @@ public:
     int64_t MeasuredFrames() const { return m_measured.load(std::memory_order_acquire); }
     const Point& PointOf(int64_t frame) const { return m_points[static_cast<size_t>(frame - 1)]; }
     const std::string& Error() const { return m_error; }
+    // The line under the plot: the progress, the frames measured, or what went wrong.
+    QString StatusText() const;
     PsnrPlotArea* Area() const { return m_area; }
     COstrandDoc& Document() const { return m_doc; }
 
@@ -81,13 +83,17 @@ public:
     int XOfFrame(int64_t frame) const;
     int64_t FrameAt(int x) const;
     void SetCurrentFrame(int64_t frame);
+    int64_t CurrentFrame() const { return m_currentFrame; }
+    // The area the values are drawn in, the frames across and the values from bottom to top.
+    PlotScale Scale() const;
+    // The strip above it where identical frames are marked.
+    QRect IdenticalStrip() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    PlotScale Scale() const;
     PsnrPlotWindow& m_window;
     int64_t m_currentFrame = 0;
 };

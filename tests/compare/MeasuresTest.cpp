@@ -38,7 +38,8 @@ struct ChangeCase {
     int delta;
 };
 
-// One changed sample: its plane alone differs, by exactly that amount, at exactly that place.
+// One changed sample, in every layout of the Format menu and a few more: its plane alone differs,
+// by exactly that amount, at exactly that place.
 TEST(PairMeasures, FindOneChangedSample) {
     const ChangeCase cases[] = {
         {"yuv420p", 16, 8, {0, 0, 0}, 1},
@@ -65,6 +66,9 @@ TEST(PairMeasures, FindOneChangedSample) {
         {"p010le", 17, 9, {2, 8, 4}, 511},
         {"yuv420p10be", 9, 5, {1, 4, 2}, -2},
         {"gray16be", 3, 2, {0, 1, 1}, 32767},
+        {"yv12", 9, 5, {2, 4, 2}, 3},
+        {"yuv422p10le", 7, 3, {1, 3, 2}, -511},
+        {"yuv420p12le", 5, 5, {2, 2, 2}, 2047},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -145,17 +149,27 @@ TEST(SampleKernels, MatchTheReference) {
             a16[i] = (random() & 3) ? 65535 : static_cast<uint16_t>(random());
             b16[i] = static_cast<uint16_t>(random() & 0xff);
         }
-        RowDifference fast, reference, fast16, reference16;
+        RowDifference fast, reference, reference16;
         AccumulateRow8(a.data(), b.data(), n, fast);
         AccumulateRow8Reference(a.data(), b.data(), n, reference);
         EXPECT_EQ(fast.squaredSum, reference.squaredSum);
         EXPECT_EQ(fast.largestAbs, reference.largestAbs);
         AccumulateRow8(b.data(), a.data(), n, fast = {});
         EXPECT_EQ(fast.squaredSum, reference.squaredSum);
-        AccumulateRow16(a16.data(), b16.data(), n, fast16);
+        // The words also one byte off their alignment, as in a Y4M frame after an odd FRAME line.
+        std::vector<uint8_t> bytesA(2 * a16.size() + 1), bytesB(2 * b16.size() + 1);
+        std::memcpy(bytesA.data() + 1, a16.data(), 2 * a16.size());
+        std::memcpy(bytesB.data() + 1, b16.data(), 2 * b16.size());
+        const auto* wordsA = reinterpret_cast<const uint8_t*>(a16.data());
+        const auto* wordsB = reinterpret_cast<const uint8_t*>(b16.data());
         AccumulateRow16Reference(a16.data(), b16.data(), n, reference16);
-        EXPECT_EQ(fast16.squaredSum, reference16.squaredSum);
-        EXPECT_EQ(fast16.largestAbs, reference16.largestAbs);
+        for (const auto& [rowA, rowB] :
+             {std::pair{wordsA, wordsB}, {bytesA.data() + 1, bytesB.data() + 1}}) {
+            RowDifference fast16;
+            AccumulateRow16(rowA, rowB, n, fast16);
+            EXPECT_EQ(fast16.squaredSum, reference16.squaredSum);
+            EXPECT_EQ(fast16.largestAbs, reference16.largestAbs);
+        }
         // Coded words against the reference on their decoded values.
         for (const auto& [bigEndian, lowBits] : {std::pair{true, 0}, {false, 6}, {true, 4}}) {
             std::vector<uint16_t> da(a16.size()), db(b16.size());
@@ -164,7 +178,8 @@ TEST(SampleKernels, MatchTheReference) {
                 db[i] = DecodeWord(b16[i], bigEndian, lowBits);
             }
             RowDifference coded, decoded;
-            AccumulateRow16Coded(a16.data(), b16.data(), n, bigEndian, lowBits, coded);
+            AccumulateRow16Coded(bytesA.data() + 1, bytesB.data() + 1, n, bigEndian, lowBits,
+                                 coded);
             AccumulateRow16Reference(da.data(), db.data(), n, decoded);
             EXPECT_EQ(coded.squaredSum, decoded.squaredSum);
             EXPECT_EQ(coded.largestAbs, decoded.largestAbs);

@@ -3,6 +3,7 @@
 #include "tests/e2e/ViewerFixture.h"
 
 #include <cctype>
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -194,6 +195,113 @@ TEST_F(Comparing, ThePsnrPlotOpensFromTheViewMenu) {
     // The viewer goes on answering: its frame pane still reads frame 1 and a step moves it.
     viewer.Key("Right");
     viewer.WaitFor([](const ViewerState& now) { return FrameIs(now, "0002"); }, "frame 2");
+}
+
+// The PSNR plot in its window beside the viewer, driven as the user does: a pair whose frames 2 to
+// 4 differ by a known amount in every sample of each plane, frames 1 and 5 identical. The plot
+// draws each plane's PSNR at its frame, marks the identical frames in their strip, follows the
+// viewer's frame with its marker, and a click on a point stops playback and moves there.
+TEST_F(Comparing, ThePsnrPlotDrawsEachPlaneAndMovesTheViewer) {
+    const auto left = WriteClip("a.yuv", 5, 0);
+    std::vector<uint8_t> right = left;
+    // The low bits flipped in every sample of a plane: each differs by exactly that much.
+    const int flips[3][3] = {{4, 8, 2}, {1, 16, 4}, {2, 1, 8}}; // frames 2, 3, 4: Y, U, V
+    const size_t frameBytes = kLuma + 2 * kChroma;
+    for (int f = 0; f < 3; ++f)
+        for (int p = 0; p < 3; ++p) {
+            const size_t start =
+                size_t(f + 1) * frameBytes + (p == 0 ? 0 : kLuma + (p - 1) * kChroma);
+            for (size_t i = 0; i < size_t(p == 0 ? kLuma : kChroma); ++i)
+                right[start + i] ^= uint8_t(flips[f][p]);
+        }
+    m_dir.Write("b.yuv", right);
+    Viewer viewer(m_server, m_dir, {"176", "144", "2", "a.yuv", "b.yuv"});
+    viewer.WaitFor([](const ViewerState& s) { return s.title == "a.yuv  /  b.yuv"; }, "both clips");
+    viewer.ClickMenu("&View", "PSNR Plot");
+    const ViewerState measured = viewer.WaitFor(
+        [](const ViewerState& s) {
+            return s.plot.shown && !s.plot.computing && s.plot.measured == 5 &&
+                   s.plot.status == "5 frames";
+        },
+        "the plot to measure the five frames");
+    EXPECT_EQ(measured.plot.frames, 5);
+    EXPECT_EQ(measured.plot.marked, 1);
+
+    // Where a frame and a value lie: frames spread evenly across, values from the bottom up. The
+    // plot is laid out afresh as its progress bar goes: the report read with each screenshot says
+    // where.
+    const auto xOf = [](const PlotState& plot, int frame) {
+        return plot.values.x + int(std::lround(double(frame - 1) / 4 * (plot.values.width - 1)));
+    };
+    const auto yOf = [](const PlotState& plot, double db) {
+        const double t = (db - plot.lowDb) / (plot.highDb - plot.lowDb);
+        return plot.values.y + plot.values.height - 1 -
+               int(std::lround(t * (plot.values.height - 1)));
+    };
+    const uint32_t planeColours[3] = {0x282828u, 0x1E5ADCu, 0xD22828u};
+    const uint32_t marker = 0xFF8C00u, identical = 0x00A000u;
+    const auto near = [](const Image& screen, int x, int y, uint32_t colour) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (screen.At(x + dx, y + dy) == colour) return true;
+        return false;
+    };
+    const auto markedAt = [&](const PlotState& plot, const Image& screen, int frame) {
+        return screen.At(xOf(plot, frame), plot.values.y + plot.values.height / 2) == marker;
+    };
+    const auto identicalAt = [&](const PlotState& plot, const Image& screen, int frame) {
+        return screen.At(xOf(plot, frame), plot.strip.y + plot.strip.height / 2) == identical;
+    };
+    EXPECT_EQ(viewer.WaitForWholeScreen([&](const ViewerState& s, const Image& screen) {
+        std::string missing;
+        for (int f = 0; f < 3; ++f)
+            for (int p = 0; p < 3; ++p) {
+                const double db = 10 * std::log10(255.0 * 255.0 / (flips[f][p] * flips[f][p]));
+                if (!near(screen, xOf(s.plot, f + 2), yOf(s.plot, db), planeColours[p]))
+                    missing +=
+                        "plane " + std::to_string(p) + " of frame " + std::to_string(f + 2) + "; ";
+            }
+        // Frame 1's mark lies under the marker.
+        for (int f = 2; f <= 5; ++f)
+            if (identicalAt(s.plot, screen, f) != (f == 5))
+                missing += "the identical strip at frame " + std::to_string(f) + "; ";
+        if (!markedAt(s.plot, screen, 1)) missing += "the marker at frame 1; ";
+        return missing;
+    }),
+              "");
+
+    // Playing, a click on frame 4's points stops playback and shows frame 4 there.
+    viewer.Key("space");
+    viewer.WaitFor(
+        [](const ViewerState& s) {
+            const Widget* stop = s.Button("&Stop");
+            return stop && stop->enabled;
+        },
+        "playback to start");
+    const PlotState shown = viewer.State().plot;
+    viewer.Click(xOf(shown, 4), yOf(shown, 10 * std::log10(255.0 * 255.0 / 4)));
+    viewer.WaitFor(
+        [](const ViewerState& s) {
+            const Widget* stop = s.Button("&Stop");
+            return FrameIs(s, "0004") && stop && !stop->enabled && s.plot.marked == 4;
+        },
+        "playback stopped at frame 4, marked in the plot");
+    EXPECT_EQ(viewer.WaitForWholeScreen([&](const ViewerState& s, const Image& screen) {
+        return markedAt(s.plot, screen, 4) && identicalAt(s.plot, screen, 1)
+                   ? ""
+                   : "no marker at frame 4, or frame 1 not marked identical";
+    }),
+              "");
+    // A step in the viewer moves the marker with it.
+    viewer.Key("Right");
+    viewer.WaitFor([](const ViewerState& s) { return FrameIs(s, "0005") && s.plot.marked == 5; },
+                   "frame 5, marked in the plot");
+    EXPECT_EQ(viewer.WaitForWholeScreen([&](const ViewerState& s, const Image& screen) {
+        return markedAt(s.plot, screen, 5) && !markedAt(s.plot, screen, 4)
+                   ? ""
+                   : "the marker not moved to frame 5";
+    }),
+              "");
 }
 
 } // namespace

@@ -150,6 +150,17 @@ ViewerState ParseState(const std::string& text) {
             s.sliderMinimum = std::stoi(f[6]);
             s.sliderMaximum = std::stoi(f[7]);
             s.sliderValue = std::stoi(f[8]);
+        } else if (kind == "plot" && f.size() >= 16) {
+            s.plot.shown = true;
+            s.plot.values = RectAt(f, 1);
+            s.plot.frames = std::stoll(f[5]);
+            s.plot.lowDb = std::stod(f[6]);
+            s.plot.highDb = std::stod(f[7]);
+            s.plot.strip = RectAt(f, 8);
+            s.plot.marked = std::stoll(f[12]);
+            s.plot.measured = std::stoll(f[13]);
+            s.plot.computing = f[14] == "1";
+            s.plot.status = f[15];
         } else if (kind == "view") {
             s.view = RectAt(f, 1);
             s.viewClient = RectAt(f, 5);
@@ -431,18 +442,30 @@ void Viewer::ClickButton(const std::string& text) {
 
 Image Viewer::Screenshot() {
     if (m_windowId == 0) WaitForWindow();
+    return ScreenshotOf(std::to_string(m_windowId));
+}
+
+Image Viewer::ScreenshotOf(const std::string& window) {
     std::remove(m_scratch.c_str());
-    const int status =
-        RunProgram({"import", "-window", std::to_string(m_windowId), "ppm:" + m_scratch}, m_env);
+    const int status = RunProgram({"import", "-window", window, "ppm:" + m_scratch}, m_env);
     if (status != 0) throw std::runtime_error("import failed to take a screenshot");
     return ReadPpm(m_scratch);
 }
 
 std::string Viewer::WaitForScreen(const ScreenCheck& difference) {
+    if (m_windowId == 0) WaitForWindow();
+    return WaitForScreenOf(std::to_string(m_windowId), difference);
+}
+
+std::string Viewer::WaitForWholeScreen(const ScreenCheck& difference) {
+    return WaitForScreenOf("root", difference);
+}
+
+std::string Viewer::WaitForScreenOf(const std::string& window, const ScreenCheck& difference) {
     const auto end = std::chrono::steady_clock::now() + kWaitLimit;
     for (;;) {
         const ViewerState s = State();
-        const std::string found = difference(s, Screenshot());
+        const std::string found = difference(s, ScreenshotOf(window));
         if (found.empty() || std::chrono::steady_clock::now() > end) return found;
         std::this_thread::sleep_for(50ms);
     }

@@ -43,6 +43,18 @@ struct Widget {
     bool checked = false;
 };
 
+// The PSNR plot's window, as the report gives it.
+struct PlotState {
+    bool shown = false;
+    Rect values; // global: where the values are drawn
+    int64_t frames = 0;
+    double lowDb = 0, highDb = 0; // from the bottom of `values` to its top
+    Rect strip;                   // global: where identical frames are marked
+    int64_t marked = 0, measured = 0;
+    bool computing = false;
+    std::string status;
+};
+
 // One reading of the program's state report.
 struct ViewerState {
     unsigned long windowId = 0;
@@ -60,6 +72,7 @@ struct ViewerState {
     std::vector<bool> paneWhole; // whether a pane shows the whole of its text
     Widget slider;               // the position slider; its rect is empty when it is not shown
     int sliderMinimum = 0, sliderMaximum = 0, sliderValue = 0;
+    PlotState plot;
 
     std::string Pane(size_t index) const { return index < panes.size() ? panes[index] : ""; }
     bool PaneWhole(size_t index) const { return index < paneWhole.size() && paneWhole[index]; }
@@ -138,6 +151,9 @@ public:
     // limit has passed. Returns the last difference found, "" when the screen came right.
     using ScreenCheck = std::function<std::string(const ViewerState&, const Image&)>;
     std::string WaitForScreen(const ScreenCheck& difference);
+    // The same over the whole screen, in global coordinates: for what another window of the
+    // program shows.
+    std::string WaitForWholeScreen(const ScreenCheck& difference);
     // Waits until the picture at the view's outer corner plus the margin equals `expected`
     // (doubled when `zoom` is 2), the whole of it inside the view's client area; fails and ends
     // the test with the first difference otherwise.
@@ -150,6 +166,8 @@ public:
 
 private:
     void Focus();
+    Image ScreenshotOf(const std::string& window);
+    std::string WaitForScreenOf(const std::string& window, const ScreenCheck& difference);
     int Xdotool(std::vector<std::string> args);
 
     Environment m_env;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,39 @@ TEST(UnpackVariants, EveryVectorFormGivesTheScalarFormsBytes) {
                         EXPECT_EQ(got.native, expected.native);
                     }
                 }
+            }
+        }
+    }
+}
+
+// A frame stored as its native planes, unpacked where it lies, in every variant: the shown bytes
+// and the limited values are those of the same frame unpacked from a buffer of its own.
+TEST(UnpackVariants, AFrameUnpackedInPlaceGivesTheSameFrame) {
+    const UnpackVariant& scalar = UnpackVariants()[0];
+    for (const UnpackVariant& variant : UnpackVariants()) {
+        if (!variant.supported()) continue;
+        for (const std::string& name : LayoutNames()) {
+            const PixelLayout layout = *LayoutFromName(name);
+            if (!NativeIsStored(layout)) continue;
+            for (const Size& s : {Size{33, 5}, Size{723, 483}}) {
+                SCOPED_TRACE(testing::Message()
+                             << variant.name << " " << name << " " << s.width << "x" << s.height);
+                const LayoutGeometry g = *ComputeLayoutGeometry(layout, s.width, s.height);
+                const std::vector<uint8_t> frame = MixedFrame(layout, g.frameBytes, 3);
+                const bool b444 = !ShownAs420(layout);
+                const Unpacked expected = Unpack(scalar, layout, g, frame, b444, true);
+                std::vector<uint16_t> native(size_t(NativeSamples(g)));
+                ASSERT_EQ(native.size() * 2, frame.size());
+                std::memcpy(native.data(), frame.data(), frame.size());
+                std::vector<uint8_t> shown(expected.shown.size(), 0x5A);
+                UnpackTarget target;
+                target.shown = shown.data();
+                target.geometry = *ComputePlanarGeometry(g.width, g.height, b444);
+                target.native = native.data();
+                UnpackFrameWith(variant, layout, g, reinterpret_cast<uint8_t*>(native.data()),
+                                target);
+                EXPECT_EQ(shown, expected.shown);
+                EXPECT_EQ(native, expected.native);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/playback/FakeTickSource.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/HeldReads.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ThreadState.h"
 
@@ -358,12 +359,13 @@ TEST_F(DocPlaybackTest, AFileErrorWhilePlayingShowsOneMessageNamingTheFileAfterT
         return IDOK;
     });
 
+    // The file fails while the read of frame 4 is held: that read meets the failure.
+    HeldReads reads;
+    reads.Hold(m_path, 3 * kFrameBytes);
     Frame().OnCommand(ID_SEQ_PLAY);
-    ASSERT_TRUE(PumpUntilFrame(3));
-    {
-        std::lock_guard lock(Seq().m_frameLock);
-        Seq().m_pFile->Abort();
-    }
+    ASSERT_TRUE(PumpUntil([&] { return reads.Waiting(); }));
+    Seq().m_pFile->Abort();
+    reads.Release();
     ASSERT_TRUE(PumpUntil([&] { return !Seq().m_bPlaying; }));
     ASSERT_TRUE(PumpUntil([&] { return !m_messages.empty(); }));
     for (int i = 0; i < 20; ++i)

@@ -62,10 +62,9 @@ TEST_F(HeldReadTest, TheWindowRepaintsAndAnswersItsMenusWhileAReadIsHeld) {
     CVidSeq& seq = Doc().m_seq;
     m_reads.Hold(m_path, 3 * kFrameBytes); // frame 4 and after
     Frame().OnCommand(ID_SEQ_PLAY);
-    ASSERT_TRUE(PumpUntil([&] { return m_reads.Waiting(); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_reads.Waiting() && Frame().m_nFrameNumber == 3; }));
 
-    // Frame 3 is on display and the thread waits for the disk, holding no lock.
-    EXPECT_EQ(Frame().m_nFrameNumber, 3);
+    // Frame 3 is on display and frame 4 is being read, with no lock held.
     {
         std::unique_lock lock(seq.m_frameLock, std::try_to_lock);
         ASSERT_TRUE(lock.owns_lock()) << "the frame lock is held across the read";
@@ -81,8 +80,30 @@ TEST_F(HeldReadTest, TheWindowRepaintsAndAnswersItsMenusWhileAReadIsHeld) {
     EXPECT_TRUE(m_reads.Waiting());
     EXPECT_TRUE(seq.m_bPlaying);
 
-    // Stop waits for the read, serving the window meanwhile; the read is let go from inside
-    // that wait, after a paint served there.
+    // Let go, playback goes on; whenever Stop comes, the frame on display, its number and the
+    // file's position agree.
+    m_reads.Release();
+    ASSERT_TRUE(PumpUntil([&] { return Frame().m_nFrameNumber != 3; }));
+    Frame().OnCommand(ID_SEQ_STOP);
+    EXPECT_FALSE(seq.m_bPlaying);
+    const int shown = Frame().m_nFrameNumber;
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t(shown) * kFrameBytes);
+    EXPECT_TRUE(
+        EveryPixel([&](int b, int g, int r) { return b == LumaOf(shown) && g == b && r == b; }));
+}
+
+// The next frame is read while the current one is shown. Stop coming before that frame is taken
+// (here before frame 2 has even been painted, this thread serving nothing until the read of frame
+// 3 waits) leaves frame 2 on display, numbered, the file just after it; Stop's wait serves the
+// window until the held read returns, and its frame is dropped.
+TEST_F(HeldReadTest, StopDropsTheFrameReadAheadAndServesTheWindowUntilItsReadReturns) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    CVidSeq& seq = Doc().m_seq;
+    Frame().OnCommand(ID_VIEW_UV); // luminance only: the picture tells the frames apart
+    m_reads.Hold(m_path, 2 * kFrameBytes);
+    Frame().OnCommand(ID_SEQ_PLAY);
+    m_reads.WaitUntilWaiting();
+
     bool paintedInsideStop = false;
     QTimer::singleShot(0, [&] {
         const int before = m_paints->m_nPaints;
@@ -94,30 +115,68 @@ TEST_F(HeldReadTest, TheWindowRepaintsAndAnswersItsMenusWhileAReadIsHeld) {
     EXPECT_TRUE(paintedInsideStop);
     EXPECT_FALSE(seq.m_bPlaying);
 
-    // The frame whose read was held is shown, numbered, and the file stands just after it.
-    const int shown = Frame().m_nFrameNumber;
-    EXPECT_EQ(shown, 4);
-    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t(shown) * kFrameBytes);
-    EXPECT_TRUE(
-        EveryPixel([&](int b, int g, int r) { return b == LumaOf(shown) && g == b && r == b; }));
+    EXPECT_EQ(Frame().m_nFrameNumber, 2);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{2} * kFrameBytes);
+    EXPECT_TRUE(EveryPixel([](int b, int g, int r) { return b == LumaOf(2) && g == b && r == b; }));
+    EXPECT_EQ(seq.m_pFrame[0], LumaOf(2));
+    EXPECT_TRUE(m_messages.empty());
 }
 
-// A read held while a frame is read, and the file cut short meanwhile: the held read meets the
-// end of the file, as a plain read would, and playback without loop ends on the last whole frame.
-TEST_F(HeldReadTest, AFileCutShortDuringAHeldReadEndsAtTheLastWholeFrame) {
+// At the last frame with loop on, the read ahead meets the end and nothing more: frame 1 is read
+// only once the end has been taken, never ahead of it, so Stop at the last frame leaves the file
+// unread from its start.
+TEST_F(HeldReadTest, NothingIsReadAheadRoundTheEndOfTheFile) {
     ASSERT_NO_FATAL_FAILURE(Load());
     CVidSeq& seq = Doc().m_seq;
-    Frame().OnCommand(ID_SEQ_LOOP); // off
-    ASSERT_FALSE(seq.m_bLoop);
-    m_reads.Hold(m_path, 3 * kFrameBytes);
+    ASSERT_TRUE(seq.m_bLoop);
+    Frame().OnCommand(ID_SEQ_END);
+    Frame().OnCommand(ID_SEQ_STEPBACK); // frame 5 of 6
+    m_reads.Count(m_path);
+    m_reads.Hold(m_path, kFrames * kFrameBytes); // the read at the end
     Frame().OnCommand(ID_SEQ_PLAY);
-    ASSERT_TRUE(PumpUntil([&] { return m_reads.Waiting(); }));
-    ASSERT_EQ(::truncate(m_path.c_str(), 3 * kFrameBytes + 100), 0);
-    m_reads.Release();
-    ASSERT_TRUE(PumpUntil([&] { return !seq.m_bPlaying; }));
-    EXPECT_EQ(Frame().m_nFrameNumber, 3);
-    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{3} * kFrameBytes);
-    EXPECT_TRUE(m_messages.empty());
+    m_reads.WaitUntilWaiting();
+    QTimer::singleShot(0, [&] { m_reads.Release(); });
+    Frame().OnCommand(ID_SEQ_STOP);
+
+    EXPECT_EQ(Frame().m_nFrameNumber, kFrames);
+    EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t{kFrames} * kFrameBytes);
+    EXPECT_EQ(m_reads.BytesAsked(), uint64_t{2} * kFrameBytes); // frame 6 and the end, no frame 1
+}
+
+// A read held while a frame is read ahead, and the file changed meanwhile: the held read meets the
+// change as a plain read would. Cut short, playback without loop ends on the last whole frame;
+// removed or replaced by another file, the open file is still the one opened and plays to its end.
+TEST_F(HeldReadTest, AFileChangedDuringAHeldReadIsMetAsAPlainReadMeetsIt) {
+    const struct {
+        const char* change;
+        int lastFrame;
+    } cases[] = {{"truncated", 3}, {"removed", kFrames}, {"replaced", kFrames}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_NO_FATAL_FAILURE(Load());
+        CVidSeq& seq = Doc().m_seq;
+        if (seq.m_bLoop) Frame().OnCommand(ID_SEQ_LOOP); // off (the setting may be kept)
+        ASSERT_FALSE(seq.m_bLoop);
+        m_reads.Hold(m_path, 3 * kFrameBytes);
+        Frame().OnCommand(ID_SEQ_PLAY);
+        ASSERT_TRUE(PumpUntil([&] { return m_reads.Waiting(); }));
+        const std::string change = c.change;
+        if (change == "truncated") {
+            ASSERT_EQ(::truncate(m_path.c_str(), 3 * kFrameBytes + 100), 0);
+        } else if (change == "removed") {
+            ASSERT_EQ(::unlink(m_path.c_str()), 0);
+        } else {
+            const std::string other = m_dir.Write("other.yuv", std::vector<uint8_t>(100, 9));
+            ASSERT_EQ(::rename(other.c_str(), m_path.c_str()), 0);
+        }
+        m_reads.Release();
+        ASSERT_TRUE(PumpUntil([&] { return !seq.m_bPlaying; }));
+        EXPECT_EQ(Frame().m_nFrameNumber, c.lastFrame);
+        EXPECT_EQ(seq.m_pFile->GetPosition(), uint64_t(c.lastFrame) * kFrameBytes);
+        EXPECT_EQ(seq.m_pFrame[0], LumaOf(c.lastFrame));
+        EXPECT_TRUE(m_messages.empty());
+        Exit();
+    }
 }
 
 // A layout deeper than 8 bits plays through the read-ahead too: the frame on display and its

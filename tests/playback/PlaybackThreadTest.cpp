@@ -1,5 +1,7 @@
 #include "PlaybackFixture.h"
 
+#include "tests/support/HeldReads.h"
+
 #include "playback/FrameDeadlines.h"
 #include "playback/PlaybackThread.h"
 
@@ -334,13 +336,20 @@ TEST_F(PlaybackThread, AStopDuringTheSleepWaitsAtMostOneIntervalAndOneFrame) {
     EXPECT_EQ(view.notices[0].tick - requestedAt, 1000u);
 }
 
+// The next frame is read while one is shown: the file changes under the thread only while that
+// read is held, so it meets the change whenever the reading thread gets there.
 TEST_F(PlaybackThread, AFileFailingEndsPlaybackWithTheNoticeAndKeepsTheMessage) {
     UseGeometry(false);
     const auto path = WriteSequence("gone.yuv", 5, PrimaryLuma);
     OpenPrimary(path);
     ShowFrame(1);
-    view.onRedraw = [this](size_t i) {
-        if (i == 1) primary.Abort(); // the descriptor is gone: the next file operation fails
+    HeldReads reads;
+    reads.Hold(path, 3 * FrameBytes()); // frame 4, read while frame 3 is shown
+    view.onRedraw = [&](size_t i) {
+        if (i != 1) return;
+        reads.WaitUntilWaiting();
+        primary.Abort(); // the descriptor is gone: the held read fails
+        reads.Release();
     };
 
     Play();
@@ -358,13 +367,17 @@ TEST_F(PlaybackThread, AFileFailingEndsPlaybackWithTheNoticeAndKeepsTheMessage) 
 TEST_F(PlaybackThread, AReadErrorPutsTheOtherFileBackOnTheFrameOnDisplay) {
     const char* unreadable = "/proc/self/mem";
     UseGeometry(true);
-    OpenPrimary(WriteSequence("left.yuv", 5, PrimaryLuma));
+    const auto left = WriteSequence("left.yuv", 5, PrimaryLuma);
+    OpenPrimary(left);
     OpenDual(WriteSequence("right.yuv", 5, DualLuma));
     ShowFrame(1);
+    HeldReads reads;
+    reads.Hold(left, 3 * FrameBytes()); // frame 4 of the primary, then the dual's
     view.onRedraw = [&](size_t i) {
-        if (i == 1) {
-            EXPECT_TRUE(seq.m_pDualFile->Open(unreadable, CFile::kSequenceOpenFlags));
-        }
+        if (i != 1) return;
+        reads.WaitUntilWaiting();
+        EXPECT_TRUE(seq.m_pDualFile->Open(unreadable, CFile::kSequenceOpenFlags));
+        reads.Release();
     };
 
     Play();
@@ -386,8 +399,12 @@ TEST_F(PlaybackThread, AFileTruncatedUnderTheThreadEndsAsTheSequenceDoes) {
     OpenPrimary(path);
     ShowFrame(1);
     seq.m_bLoop = FALSE;
+    HeldReads reads;
+    reads.Hold(path, 3 * FrameBytes()); // frame 4, read while frame 3 is shown
     view.onRedraw = [&](size_t i) {
-        if (i == 1) std::filesystem::resize_file(path, 3 * FrameBytes() + 10);
+        if (i != 1) return;
+        std::filesystem::resize_file(path, 3 * FrameBytes() + 10);
+        reads.Release();
     };
 
     Play();

@@ -39,6 +39,12 @@ public:
         std::lock_guard lock(m_lock);
         return m_waiting > 0;
     }
+    // Blocks the calling thread, serving nothing, until a read waits: for a thread that must not
+    // run its event loop meanwhile.
+    void WaitUntilWaiting() {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return m_waiting > 0; });
+    }
     // The bytes asked of the file at `path` since it was chosen with Count.
     uint64_t BytesAsked() const {
         std::lock_guard lock(m_lock);
@@ -55,6 +61,7 @@ public:
         if (file.GetFilePath() == m_counted) m_asked += count;
         if (m_released || file.GetFilePath() != m_path || offset < m_from) return;
         ++m_waiting;
+        m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_released; });
         --m_waiting;
     }

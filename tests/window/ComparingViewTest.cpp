@@ -296,6 +296,58 @@ TEST_F(ComparingViewTest, ValuesAreWrittenOverPixelsFrom16x) {
     EXPECT_GT(textPixels(), 3);
 }
 
+// The values are written straight into the window's memory as its picture is widened there (a
+// window's backing store, or a grab), and through the painter into any other target: both give
+// the same pixels, in both pictures of a
+// pair (the differences on the right in delta mode), in black or white as the pixel needs.
+TEST_F(ComparingViewTest, ValuesOnTheScreenAreThoseDrawnThroughThePainter) {
+    StartWith(Clip("a.yuv", 0));
+    Doc().OpenDualFile(Clip("b.yuv", 3));
+    Frame().resize(900, 600);
+    Frame().OnCommand(ID_VIEW_DELTA);
+    for (int i = 0; i < 4; ++i)
+        Frame().OnCommand(ID_VIEW_ZOOMIN);
+    for (const int zoom : {16, 32}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_EQ(View().CurrentZoom(), (ZoomScale{zoom, 1}));
+        View().OnHScroll(SB_THUMBPOSITION, 3 * zoom + 5); // pixels cut at the left edge
+        QCoreApplication::processEvents();
+        const QImage screen = Frame().screen()->grabWindow(Frame().winId()).toImage();
+        // A 24-bit image is no target to write into: everything goes through the painter.
+        QImage packed(View().size(), QImage::Format_RGB888);
+        View().render(&packed);
+        const QImage drawn = packed.convertToFormat(QImage::Format_RGB32);
+        const QRect client(View().viewport()->pos(), View().viewport()->size());
+        const QPoint toScreen = View().mapTo(&Frame(), QPoint(0, 0));
+        const PaintBlocks blocks = ComputePaintBlocks(View().CurrentPaintInput());
+        ASSERT_EQ(blocks.count, 2);
+        int text = 0, differing = 0;
+        for (int y = client.top(); y <= client.bottom(); ++y)
+            for (int x = client.left(); x <= client.right(); ++x) {
+                const QRgb d = drawn.pixel(x, y);
+                if ((screen.pixel(QPoint(x, y) + toScreen) | 0xFF000000u) != d) ++differing;
+                // Text pixels move from the pixel's colour towards black or white.
+                const PaintBlock& b = x >= blocks.block[1].xDst ? blocks.block[1] : blocks.block[0];
+                if (x < b.xDst || y < b.yDst || x >= b.xDst + b.dxDst || y >= b.yDst + b.dyDst)
+                    continue;
+                const QRgb p =
+                    BitmapPixel(b.xSrc + (x - b.xDst) / zoom, b.ySrc + (y - b.yDst) / zoom);
+                if (d == p) continue;
+                ++text;
+                const bool white = (qBlue(p) * 29 + qGreen(p) * 150 + qRed(p) * 77) >> 8 < 128;
+                const auto toward = [&](int from, int to) {
+                    return white ? to >= from : to <= from;
+                };
+                ASSERT_TRUE(toward(qRed(p), qRed(d)) && toward(qGreen(p), qGreen(d)) &&
+                            toward(qBlue(p), qBlue(d)))
+                    << x << ", " << y;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(text, 20 * (client.width() / zoom) * (client.height() / zoom) / 4);
+        Frame().OnCommand(ID_VIEW_ZOOMIN);
+    }
+}
+
 TEST_F(ComparingViewTest, PlaneShowsOnePlaneInGreyInEveryMode) {
     StartWith(Clip("a.yuv", 0));
     Doc().OpenDualFile(Clip("b.yuv", 3));

@@ -16,8 +16,13 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <cmath>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +54,27 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Two files of `frames` frames, written sparse (zeros, identical), one sample of frame
+    // `differing` raised in the second (none for 0).
+    void OpenLongPair(int64_t frames, int64_t differing) {
+        m_longA = m_dir.File("long-a.yuv");
+        m_longB = m_dir.File("long-b.yuv");
+        for (const std::string& path : {m_longA, m_longB}) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::ftruncate(fd, off_t(frames) * kFrameBytes), 0);
+            if (differing > 0 && path == m_longB) {
+                const uint8_t one = 1;
+                ASSERT_EQ(::pwrite(fd, &one, 1, off_t(differing - 1) * kFrameBytes + 5), 1);
+            }
+            ::close(fd);
+        }
+        const std::string w = std::to_string(kW), h = std::to_string(kH);
+        ASSERT_TRUE(Start({w.c_str(), h.c_str(), "25", m_longA.c_str()}));
+        Doc().OpenDualFile(m_longB);
+        QCoreApplication::processEvents();
+    }
+
     std::string Pane(UINT id) const {
         const CStatusBar& bar = Frame().m_wndStatusBar;
         return bar.GetPaneText(bar.CommandToIndex(id));
@@ -60,7 +86,74 @@ protected:
     }
 
     TempDir m_dir;
+    std::string m_longA, m_longB;
 };
+
+// Holds the search's thread after its first block until released: the search is then surely
+// still running, however fast the machine reads.
+class HeldSearch {
+public:
+    HeldSearch() {
+        SetDifferenceSearchBlockHookForTesting(
+            [this](int64_t frame, int64_t total) { Hold(frame, total); });
+    }
+    ~HeldSearch() {
+        Release();
+        SetDifferenceSearchBlockHookForTesting({});
+    }
+    void Release() {
+        {
+            std::lock_guard lock(m_lock);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+    bool Held() const {
+        std::lock_guard lock(m_lock);
+        return m_held;
+    }
+    // The frame the first block reached, and the frames to search.
+    int64_t Frame() const {
+        std::lock_guard lock(m_lock);
+        return m_frame;
+    }
+    int64_t Total() const {
+        std::lock_guard lock(m_lock);
+        return m_total;
+    }
+
+private:
+    void Hold(int64_t frame, int64_t total) {
+        std::unique_lock lock(m_lock);
+        if (m_held) return;
+        m_held = true;
+        m_frame = frame;
+        m_total = total;
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_held = false, m_released = false;
+    int64_t m_frame = 0, m_total = 0;
+};
+
+// Runs `step` inside the search's own event loop until it returns true; a search that never gets
+// there is let go after a minute, so that a failure ends rather than hangs.
+void WhileSearching(COstrandDoc& doc, HeldSearch& held, const std::function<bool()>& step) {
+    QTimer watch;
+    bool done = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!done) done = step();
+    });
+    watch.start(5);
+    QTimer::singleShot(60000, [&] {
+        if (!done) ADD_FAILURE() << "the search never came to the point awaited";
+        done = true;
+        held.Release();
+    });
+    doc.OnSeqNextDiff();
+}
 
 // One sample of `samples` off by 10 at 8 bits: 10 log10(255^2 * samples / 100).
 std::string Db(int samples) {
@@ -189,6 +282,67 @@ TEST_F(MeasuringPairTest, ASearchCancelledAtOnceMovesNothing) {
     // The next search runs as usual.
     Doc().OnSeqNextDiff();
     EXPECT_EQ(FrameNumber(), 4);
+}
+
+// A search held after its first block: the message pane shows how far it has come (after half a
+// second, waited for as the pane's text), Escape cancels it, and nothing has moved.
+TEST_F(MeasuringPairTest, ALongSearchShowsItsProgressAndEscapeCancelsIt) {
+    const int64_t frames = 3 * int64_t(kSearchBlockBytes / kFrameBytes);
+    OpenLongPair(frames, frames); // the difference lies where the search is never let go
+    HeldSearch held;
+    std::string progress;
+    WhileSearching(Doc(), held, [&] {
+        if (!held.Held() || Pane(0).rfind("Searching: frame ", 0) != 0) return false;
+        progress = Pane(0);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Frame(), &escape);
+        held.Release();
+        return true;
+    });
+    EXPECT_EQ(progress, SearchProgressText(held.Frame(), held.Total()));
+    EXPECT_LT(held.Frame(), frames);
+    EXPECT_EQ(FrameNumber(), 1);
+    ExpectFilesAt(1);
+    EXPECT_FALSE(View().GetDifferenceMark());
+    EXPECT_EQ(Pane(0), "Ready");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// The second file is cut short while the search runs: a difference still in it is found, one
+// cut off is not, and the viewer goes on.
+TEST_F(MeasuringPairTest, AFileThatShrinksDuringTheSearchGivesASoundResult) {
+    const int64_t perBlock = int64_t(kSearchBlockBytes / kFrameBytes);
+    const int64_t kept = 2 * perBlock + 7;
+    struct Case {
+        int64_t differing;
+        bool found;
+    };
+    for (const Case c : {Case{2 * perBlock, true}, Case{2 * perBlock + 500, false}}) {
+        SCOPED_TRACE(c.differing);
+        OpenLongPair(4 * perBlock, c.differing);
+        HeldSearch held;
+        WhileSearching(Doc(), held, [&] {
+            if (!held.Held()) return false;
+            EXPECT_EQ(::truncate(m_longB.c_str(), off_t(kept) * kFrameBytes), 0);
+            held.Release();
+            return true;
+        });
+        EXPECT_TRUE(m_messages.empty());
+        if (c.found) {
+            EXPECT_EQ(FrameNumber(), c.differing);
+            ExpectFilesAt(int(c.differing));
+            ASSERT_TRUE(View().GetDifferenceMark());
+            EXPECT_EQ(View().GetDifferenceMark()->at, (SamplePosition{0, 5, 0}));
+        } else {
+            EXPECT_EQ(FrameNumber(), 1);
+            ExpectFilesAt(1);
+            EXPECT_EQ(Pane(0), "No difference after frame 1.");
+        }
+        // The viewer goes on: a step reads the next frame of both.
+        Doc().OnSeqStepFwd();
+        EXPECT_EQ(FrameNumber(), c.found ? c.differing + 1 : 2);
+        Exit();
+    }
 }
 
 TEST(DifferenceSearchTexts, AsTheMessagePaneShowsThem) {
@@ -347,6 +501,14 @@ TEST_F(MeasuringPairTest, EveryLayoutRawOrY4m) {
             if (p != c.at.plane) {
                 EXPECT_TRUE(std::isnan(psnr[size_t(p)])) << p;
             }
+        // The PSNR pane, which measures the frames the viewer unpacked, says the same.
+        char db[16];
+        std::snprintf(db, sizeof db, "%.2f", double(psnr[size_t(c.at.plane)]));
+        std::string pane = "PSNR ";
+        for (int32_t p = 0; p < planes; ++p)
+            pane += (p > 0 ? " / " : "") + std::string(p == c.at.plane ? db : "identical");
+        pane += planes > 1 ? std::string(" dB (") + db + ")" : std::string(" dB");
+        EXPECT_EQ(Pane(ID_INDICATOR_PSNR), pane);
         plot->close();
     }
 }

@@ -204,38 +204,61 @@ TEST(ZoomMapping, PointsAndSamplesMapBothWaysAtEveryStep) {
 }
 
 TEST(ZoomMapping, ZoomingKeepsTheSampleUnderThePoint) {
-    for (size_t from = 0; from < kZoomSteps.size(); ++from) {
-        for (size_t to = 0; to < kZoomSteps.size(); ++to) {
-            const ZoomScale a = kZoomSteps[from], b = kZoomSteps[to];
-            SCOPED_TRACE(testing::Message()
-                         << a.in << "/" << a.out << " -> " << b.in << "/" << b.out);
-            PaintInput before = Pane(640, 480, a);
-            before.width = 12000; // large enough to scroll at every step
-            before.height = 9000;
-            before.scrollX = 3000;
-            before.scrollY = 2000;
-            const int px = 333, py = 222;
-            const std::optional<FramePoint> under = FramePointAt(before, px, py);
-            ASSERT_TRUE(under.has_value());
-            const ScrollOffsets o = OffsetsZoomedAround(before, b, px, py);
-            PaintInput after = before;
-            after.scale = b;
-            after.scrollX = int32_t(o.x);
-            after.scrollY = int32_t(o.y);
-            const std::optional<FramePoint> now = FramePointAt(after, px, py);
-            ASSERT_TRUE(now.has_value());
-            if (b.out == 1) {
-                EXPECT_EQ(*now, *under);
-            } else {
-                // Reduced, the screen pixel shows a sample of the same block.
-                EXPECT_LT(std::abs(now->x - under->x), b.out);
-                EXPECT_LT(std::abs(now->y - under->y), b.out);
+    // One picture; a pair scrolled together, the point over its left and over its right picture
+    // (whose start moves with the zoom); a pair scrolled as one. The new zoom's bars may take
+    // room from the client area.
+    struct Case {
+        const char* name;
+        BOOL dual, dualScroll;
+        int px, barsAfter;
+    };
+    const Case cases[] = {
+        {"single", FALSE, FALSE, 333, 0},
+        {"pair, left picture", TRUE, TRUE, 160, 0},
+        {"pair, right picture", TRUE, TRUE, 480, 0},
+        {"pair, right picture, a bar shown after", TRUE, TRUE, 480, 17},
+        {"pair scrolled as one, right picture", TRUE, FALSE, 480, 17},
+    };
+    for (const Case& c : cases) {
+        for (size_t from = 0; from < kZoomSteps.size(); ++from) {
+            for (size_t to = 0; to < kZoomSteps.size(); ++to) {
+                const ZoomScale a = kZoomSteps[from], b = kZoomSteps[to];
+                SCOPED_TRACE(testing::Message() << c.name << ", " << a.in << "/" << a.out << " -> "
+                                                << b.in << "/" << b.out);
+                PaintInput before = Pane(640, 480, a);
+                before.width = 12000; // large enough to scroll at every step
+                before.height = 9000;
+                before.dual = c.dual;
+                before.dualScroll = c.dualScroll;
+                before.scrollX = 3000;
+                before.scrollY = 2000;
+                const int px = c.px, py = 222;
+                const std::optional<FramePoint> under = FramePointAt(before, px, py);
+                ASSERT_TRUE(under.has_value());
+                PaintInput after = before;
+                after.scale = b;
+                after.clientWidth -= c.barsAfter;
+                after.clientHeight -= c.barsAfter;
+                after.scrollX = after.scrollY = 77; // not read
+                const ScrollOffsets o = OffsetsZoomedAround(before, after, px, py);
+                after.scrollX = int32_t(o.x);
+                after.scrollY = int32_t(o.y);
+                const std::optional<FramePoint> now = FramePointAt(after, px, py);
+                ASSERT_TRUE(now.has_value());
+                EXPECT_EQ(now->right, under->right);
+                if (b.out == 1) {
+                    EXPECT_EQ(*now, *under);
+                } else {
+                    // Reduced, the screen pixel shows a sample of the same block.
+                    EXPECT_LT(std::abs(now->x - under->x), b.out);
+                    EXPECT_LT(std::abs(now->y - under->y), b.out);
+                }
             }
         }
     }
     // Near the top-left corner the offsets stop at 0.
-    const ScrollOffsets o =
-        OffsetsZoomedAround(Pane(640, 480, kEight, 1, 1), kActualPixels, 300, 300);
+    PaintInput actual = Pane(640, 480, kActualPixels);
+    const ScrollOffsets o = OffsetsZoomedAround(Pane(640, 480, kEight, 1, 1), actual, 300, 300);
     EXPECT_EQ(o, (ScrollOffsets{0, 0}));
 }
 
