@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -128,7 +129,8 @@ void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
 }
 
 // UnpackFrame alone, from a frame in memory to the shown frame and the native samples, with the
-// row converters of one variant.
+// row converters of one variant; a frame stored as its native planes is unpacked where it lies, as
+// playback does.
 void BM_Unpack(benchmark::State& state, const UnpackVariant* variant, const char* layoutName) {
     if (!variant->supported()) {
         state.SkipWithError("not supported by this processor");
@@ -144,8 +146,13 @@ void BM_Unpack(benchmark::State& state, const UnpackVariant* variant, const char
     target.shown = shown.data();
     target.geometry = planar;
     target.native = native.empty() ? nullptr : native.data();
+    const uint8_t* stored = frame.data();
+    if (NativeIsStored(layout)) {
+        std::memcpy(native.data(), frame.data(), frame.size());
+        stored = reinterpret_cast<const uint8_t*>(native.data());
+    }
     for (auto _ : state) {
-        UnpackFrameWith(*variant, layout, g, frame.data(), target);
+        UnpackFrameWith(*variant, layout, g, stored, target);
         benchmark::DoNotOptimize(shown.data());
         benchmark::ClobberMemory();
     }

@@ -11,8 +11,16 @@
 namespace {
 
 inline uint8_t Limit(int32_t v) {
-    return v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v);
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
+
+// A colour sum in whole output units. Held by value: the bytes written would otherwise make the
+// compiler read the conversion again for every pixel.
+struct ToWhole {
+    int32_t round, fractionBits;
+    explicit ToWhole(const ColourConversion& c) : round(c.round), fractionBits(c.fractionBits) {}
+    int32_t operator()(int32_t fixed) const { return (fixed + round) >> fractionBits; }
+};
 
 // The unlimited colour sums of a run of pixels of one row, in fixed point. A run is short enough
 // to stay on the stack and long enough that walking it costs little.
@@ -71,20 +79,20 @@ private:
     template <class T>
     void SumsOf(const SampleRow<T>& s, int32_t x0, int32_t n, bool showY, bool showUV,
                 RunSums& out) const {
-        const ColourConversion& c = *m_colour;
+        const int32_t* const luma = m_colour->luma;
+        const int32_t neutral = luma[m_neutral];
+        for (int32_t i = 0; i < n; ++i)
+            out.r[i] = out.g[i] = out.b[i] = showY ? luma[s.y[x0 + i]] : neutral;
+        if (!showUV || !m_hasChroma) return;
+        const int32_t *const vToR = m_colour->vToR, *const uToG = m_colour->uToG;
+        const int32_t *const vToG = m_colour->vToG, *const uToB = m_colour->uToB;
+        const int32_t shiftX = m_shiftX;
         for (int32_t i = 0; i < n; ++i) {
-            const int32_t luma = c.luma[showY ? int32_t(s.y[x0 + i]) : m_neutral];
-            int32_t r = luma, g = luma, b = luma;
-            if (showUV && m_hasChroma) {
-                const int32_t cx = (x0 + i) >> m_shiftX;
-                const int32_t u = s.u[cx], v = s.v[cx];
-                r += c.vToR[v];
-                g += c.uToG[u] + c.vToG[v];
-                b += c.uToB[u];
-            }
-            out.r[i] = r;
-            out.g[i] = g;
-            out.b[i] = b;
+            const int32_t cx = (x0 + i) >> shiftX;
+            const int32_t u = s.u[cx], v = s.v[cx];
+            out.r[i] += vToR[v];
+            out.g[i] += uToG[u] + vToG[v];
+            out.b[i] += uToB[u];
         }
     }
 
@@ -94,22 +102,18 @@ private:
     int32_t m_shiftX = 0, m_shiftY = 0, m_neutral = 128;
 };
 
-int32_t Whole(const ColourConversion& c, int32_t fixed) {
-    return (fixed + c.round) >> c.fractionBits;
-}
-
 void PutPicture(uint8_t* out, const PictureReader& p, int32_t row, int32_t width, bool showY,
                 bool showUV) {
-    const ColourConversion& c = p.Colour();
+    const ToWhole whole(p.Colour());
     RunSums s;
     for (int32_t x0 = 0; x0 < width; x0 += kRun) {
         const int32_t n = std::min(kRun, width - x0);
         p.Sums(row, x0, n, showY, showUV, s);
         uint8_t* pixel = out + 3 * ptrdiff_t(x0);
         for (int32_t i = 0; i < n; ++i, pixel += 3) {
-            pixel[0] = Limit(Whole(c, s.b[i]));
-            pixel[1] = Limit(Whole(c, s.g[i]));
-            pixel[2] = Limit(Whole(c, s.r[i]));
+            pixel[0] = Limit(whole(s.b[i]));
+            pixel[1] = Limit(whole(s.g[i]));
+            pixel[2] = Limit(whole(s.r[i]));
         }
     }
 }
@@ -117,7 +121,7 @@ void PutPicture(uint8_t* out, const PictureReader& p, int32_t row, int32_t width
 // Chrominance-only deltas leave Y out, as the 8-bit composition does.
 void PutDelta(uint8_t* out, const PictureReader& p, const PictureReader& d, int32_t row,
               int32_t width, const DeepComposeInput& in) {
-    const ColourConversion& c = p.Colour();
+    const ToWhole whole(p.Colour());
     const int32_t scale = 1 << in.shift;
     RunSums sp, sd;
     for (int32_t x0 = 0; x0 < width; x0 += kRun) {
@@ -126,9 +130,9 @@ void PutDelta(uint8_t* out, const PictureReader& p, const PictureReader& d, int3
         d.Sums(row, x0, n, in.showY, in.showUV, sd);
         uint8_t* pixel = out + 3 * ptrdiff_t(x0);
         for (int32_t i = 0; i < n; ++i, pixel += 3) {
-            pixel[0] = Limit(Whole(c, sp.b[i] - sd.b[i]) * scale + 128);
-            pixel[1] = Limit(Whole(c, sp.g[i] - sd.g[i]) * scale + 128);
-            pixel[2] = Limit(Whole(c, sp.r[i] - sd.r[i]) * scale + 128);
+            pixel[0] = Limit(whole(sp.b[i] - sd.b[i]) * scale + 128);
+            pixel[1] = Limit(whole(sp.g[i] - sd.g[i]) * scale + 128);
+            pixel[2] = Limit(whole(sp.r[i] - sd.r[i]) * scale + 128);
         }
     }
 }

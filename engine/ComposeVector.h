@@ -6,15 +6,16 @@
 //
 // The colour tables are computed, not looked up, by the formulas of the conversion's form
 // (colour/ColourConversion.h). A pixel is the sum of a luminance part and a chroma contribution,
-// which is computed once for the pixels that share a chroma sample; the luminance offset and the
-// rounding ride on the contribution.
+// which is computed once for the pixels that share a chroma sample; the luminance offset rides on
+// the contribution, and in limited range one rounding multiply makes each sum whole (a shift would
+// take an add for the half besides, and it competes with the shuffles of the stores).
 //
 // Include this header only inside the instruction set's target region (engine/TargetRegion.h),
 // after engine/ComposeRows.h, so that every function here is compiled for the instructions it
 // uses. Isa provides, for vectors V of Isa::kBytes bytes:
 //   Load(p), LoadWidened(p) (kBytes / 2 bytes to 16-bit lanes, in lane order), Store(p, v),
 //   StoreParts(out, p0, p1, p2) (three vectors of spread bytes to 3 * kBytes bytes of a row),
-//   Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, Sub16, MulhiU16, MulhiS16, Abs16,
+//   Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, Sub16, MulhiU16, MulhiS16, MulhrsS16, Abs16,
 //   Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16, PackS16, Shuffle8 (within
 //   each 128-bit lane), and a shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
 #pragma once
@@ -82,13 +83,12 @@ template <class Isa> struct VectorKernel {
     struct Constants {
         V vToR, uToG, vToG, uToB; // the contribution factors
         V round;                  // a half, in fixed point
-        V offsetRound;            // the luminance offset and the half
+        V offset;                 // the luminance offset
         V lumaScale;
         explicit Constants(const ColourConversion& c)
             : vToR(Isa::Set16(c.kVtoR)), uToG(Isa::Set16(c.kUtoG)), vToG(Isa::Set16(c.kVtoG)),
               uToB(Isa::Set16(c.kUtoB)), round(Isa::Set16(int16_t(c.round))),
-              offsetRound(Isa::Set16(int16_t(c.round + c.lumaOffset))),
-              lumaScale(Isa::Set16(c.lumaScale)) {}
+              offset(Isa::Set16(c.lumaOffset)), lumaScale(Isa::Set16(c.lumaScale)) {}
     };
 
     template <const ContributionFormula& F> static V Magnitude(V a) {
@@ -139,36 +139,42 @@ template <class Isa> struct VectorKernel {
 
     static V Whole(V fixed) { return Isa::template Srai16<kFractionBits>(fixed); }
 
+    // (fixed + a half) >> kFractionBits, in one multiply: (fixed * 2^(15 - kFractionBits) + 2^14)
+    // >> 15, exact for every 16-bit value.
+    static V RoundedWhole(V fixed) {
+        return Isa::MulhrsS16(fixed, Isa::Set16(int16_t(1 << (15 - kFractionBits))));
+    }
+
     static Contribution Whole(const Contribution& x) {
         return {Whole(x.b), Whole(x.g), Whole(x.r)};
     }
 
     // What a pixel adds to the luminance part of its sample: in full range Y is whole and the
-    // contribution is rounded once for the pixels that share it; in limited range the rounding and
-    // the luminance offset are added once, and the sum is made whole pixel by pixel. `delta`
-    // takes a difference of contributions, in which the offsets cancel.
+    // contribution is rounded once for the pixels that share it; in limited range the luminance
+    // offset is added once, and the sum is rounded to whole pixel by pixel. `delta` takes a
+    // difference of contributions, in which the offsets cancel.
     template <ConversionForm C>
     static Contribution Prepared(const Constants& k, const Contribution& x, bool delta) {
         static_assert(C != ConversionForm::Builtin, "the built-in contributions are whole");
         if constexpr (C == ConversionForm::Full)
             return Whole(Plus(x, k.round));
         else
-            return Plus(x, delta ? k.round : k.offsetRound);
+            return delta ? x : Plus(x, k.offset);
     }
 
     // A channel of a pixel from its luminance part and its prepared contribution.
     template <ConversionForm C> static V Sum(V luma, V contribution) {
         const V sum = Isa::Add16(luma, contribution);
         if constexpr (C == ConversionForm::Limited)
-            return Whole(sum);
+            return RoundedWhole(sum);
         else
             return sum;
     }
 
     // A difference of luminance parts in whole output units.
-    template <ConversionForm C> static V LumaSum(const Constants& k, V difference) {
+    template <ConversionForm C> static V LumaSum(V difference) {
         if constexpr (C == ConversionForm::Limited)
-            return Whole(Isa::Add16(difference, k.round));
+            return RoundedWhole(difference);
         else
             return difference;
     }
@@ -272,8 +278,7 @@ template <class Isa> struct VectorKernel {
             if constexpr (C == ConversionForm::Limited) {
                 const Halves y = LumaAt<Paint::Luma, C>(k, band.y[r] + c);
                 StoreGrey(out[r] + 3 * c,
-                          Limited(Sum<C>(y.even, k.offsetRound), Sum<C>(y.odd, k.offsetRound)),
-                          true);
+                          Limited(Sum<C>(y.even, k.offset), Sum<C>(y.odd, k.offset)), true);
             } else {
                 StoreGrey(out[r] + 3 * c, Isa::Load(band.y[r] + c), false);
             }
@@ -310,7 +315,7 @@ template <class Isa> struct VectorKernel {
                 for (int r = 0; r < N; ++r) {
                     const Halves dy = LumaDifference<P, C>(k, p.y[r] + c, d.y[r] + c);
                     StoreGrey(out[r] + 3 * c,
-                              Scaled(LumaSum<C>(k, dy.even), LumaSum<C>(k, dy.odd), count), true);
+                              Scaled(LumaSum<C>(dy.even), LumaSum<C>(dy.odd), count), true);
                 }
             } else {
                 const Chroma<k444> ch = DeltaChromaAt<C, k444>(k, ChromaOf(p), ChromaOf(d), c);

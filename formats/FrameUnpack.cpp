@@ -12,8 +12,14 @@ namespace {
 
 using unpack::RowFunction;
 
-// The row is in the cache, just read for the shown bytes; the compiler vectorizes the loop.
+// The row is in the cache, just read for the shown bytes; the compiler vectorizes both loops. The
+// maximum is 2^d - 1, so a word above it has a bit above the depth's: a row within the depth, as
+// a file's rows are, is looked at and not written.
 void LimitInPlace(uint16_t* __restrict row, int32_t n, uint16_t max) {
+    uint16_t bits = 0;
+    for (int32_t i = 0; i < n; ++i)
+        bits |= row[i];
+    if ((bits & ~max) == 0) return;
     for (int32_t i = 0; i < n; ++i)
         row[i] = std::min(row[i], max);
 }
