@@ -10,6 +10,7 @@
 
 void COstrandDoc::ApplyFrameSize() {
     StopPlayback();
+    CloseDualStreamOfAnotherSize();
 
     // The layout the geometry in force was built with, which the requested one may already
     // differ from.

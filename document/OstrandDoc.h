@@ -168,6 +168,12 @@ private:
     void TakeFileColour(const FileFormat& format, int32_t width, int32_t height);
     // The dual file's own layout and framing; the primary's size wins. Returns the message.
     std::string TakeDualFormat(const CFile& file, const FileFormat& format);
+    // Whether a dual file can be read at the primary's size `width` x `height`: a Y4M stream's
+    // records are as long as its own frames, so it is read at no other size. False, with `why`.
+    bool FitsSize(const FileFormat& format, int32_t width, int32_t height, std::string* why) const;
+    // Closes a Y4M dual file that the size asked for no longer fits, before the geometry is
+    // built, and says so in the next notice.
+    void CloseDualStreamOfAnotherSize();
 
     // What a refused open puts back.
     struct FormatInForce {
@@ -187,7 +193,8 @@ private:
     double m_chosenRate = 0.0;
     bool m_sizeFromFile = false; // the size in force came from a header or a name: not stored
     bool m_commandLineSize = false, m_commandLineRate = false; // while opening its files
-    std::string m_fileNotice; // what the next message-pane notice says first
+    std::string m_fileNotice;                       // what the next message-pane notice says first
+    std::optional<FrameSizeGuess> m_dualStreamSize; // a Y4M dual file's own frame size
 
     // Reads the lengths of the open files, records the sequence's whole frames in the frame
     // state and returns them, capped at the largest frame number. File errors are thrown.

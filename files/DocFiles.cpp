@@ -79,6 +79,8 @@ BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
     StopPlayback();
     const FormatInForce previous = SaveFormatInForce();
     const std::string notice = TakePrimaryFormat(format);
+    const bool wasDual = m_seq.m_bDual != FALSE;
+    CloseDualStreamOfAnotherSize();
     try {
         m_seq.ApplyGeometry();
     } catch (const CGeometryException& e) {
@@ -86,6 +88,8 @@ BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
         RestoreFormatInForce(previous);
         ReleaseFile(file, TRUE);
         AfxMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
+        // A dual stream closed for the new size leaves the old one shown alone.
+        if (wasDual && !m_seq.m_bDual) ApplyFrameSize();
         return FALSE;
     }
     if (CFile* old = m_seq.m_pFile) {
@@ -98,7 +102,8 @@ BOOL COstrandDoc::OnOpenDocument(const std::string& path) {
     }
     m_seq.m_pFile = file;
     m_seq.ApplyFrameMaps();
-    m_fileNotice = notice;
+    m_fileNotice = m_fileNotice.empty() || notice.empty() ? m_fileNotice + notice
+                                                          : notice + "; " + m_fileNotice;
 
     CMainFrameState* state = GetFrameState();
     if (state) state->m_strCaption = file->GetFileName();
@@ -136,10 +141,12 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
     FileFormat format;
     std::string why;
     const bool opened = file->Open(path, CFile::kSequenceOpenFlags);
-    if (!opened || !DescribeFile(*file, format, &why)) {
+    if (!opened || !DescribeFile(*file, format, &why) ||
+        !FitsSize(format, m_seq.m_nReqWidth, m_seq.m_nReqHeight, &why)) {
         m_seq.m_bDual = FALSE;
         m_seq.m_dualLayout.reset();
         m_seq.m_dualStream = {};
+        m_dualStreamSize.reset();
         if (opened)
             AfxMessageBox(file->GetFileName() + ": " + why + ".", MB_OK | MB_ICONEXCLAMATION);
         else
@@ -168,6 +175,23 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
     CloseDualFile(m_seq);
     if (state) state->m_strCaption = m_seq.m_pFile->GetFileName();
     if (frame) frame->OnUpdateFrameTitle(FALSE);
+}
+
+void COstrandDoc::CloseDualStreamOfAnotherSize() {
+    const FrameSizeGuess asked{m_seq.m_nReqWidth, m_seq.m_nReqHeight};
+    if (!m_seq.m_bDual || !m_seq.m_pDualFile || !m_dualStreamSize || *m_dualStreamSize == asked)
+        return;
+    m_fileNotice =
+        m_seq.m_pDualFile->GetFileName() + " is " + std::to_string(m_dualStreamSize->width) + "x" +
+        std::to_string(m_dualStreamSize->height) + " by its header, so dual viewing was closed";
+    CloseDualFile(m_seq);
+    m_seq.m_bDual = FALSE;
+    m_seq.m_dualLayout.reset();
+    m_seq.m_dualStream = {};
+    m_dualStreamSize.reset();
+    if (CMainFrameState* state = GetFrameState())
+        state->m_strCaption = m_seq.m_pFile->GetFileName();
+    if (CFrameWnd* frame = GetFrame()) frame->OnUpdateFrameTitle(FALSE);
 }
 
 COstrandDoc::FormatInForce COstrandDoc::SaveFormatInForce() const {

@@ -68,13 +68,23 @@ std::string COstrandDoc::TakePrimaryFormat(const FileFormat& format) {
     return notice;
 }
 
+bool COstrandDoc::FitsSize(const FileFormat& format, int32_t width, int32_t height,
+                           std::string* why) const {
+    if (!format.y4m || (format.header.width == width && format.header.height == height))
+        return true;
+    *why = "its header gives " + SizeText(format.header.width, format.header.height) +
+           ", and a Y4M stream is shown only at its own size, not at " + SizeText(width, height);
+    return false;
+}
+
 std::string COstrandDoc::TakeDualFormat(const CFile& file, const FileFormat& format) {
     m_seq.m_dualStream = format.stream;
     m_seq.m_dualLayout.reset();
+    m_dualStreamSize.reset();
     std::optional<FrameSizeGuess> size;
     if (format.y4m) {
         m_seq.m_dualLayout = format.header.layout;
-        size = FrameSizeGuess{format.header.width, format.header.height};
+        size = m_dualStreamSize = FrameSizeGuess{format.header.width, format.header.height};
     } else {
         if (format.name.layout) m_seq.m_dualLayout = format.name.layout;
         size = format.name.size;

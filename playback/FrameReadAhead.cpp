@@ -87,7 +87,7 @@ uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint3
 uint32_t ReadForPlayback(CFile& file, void* buffer, uint32_t count) {
     const uint64_t at = file.GetPosition();
     const uint32_t n = ReadInPieces(file, at, static_cast<uint8_t*>(buffer), count);
-    AnnounceFrameAhead(file, at, count);
+    if (n == count) AnnounceFrameAhead(file, at, count); // at the end nothing lies further on
     file.Seek(static_cast<int64_t>(at + n), CFile::begin);
     return n;
 }

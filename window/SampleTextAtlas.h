@@ -25,7 +25,10 @@ public:
         std::array<int16_t, 12> offsets{}; // where each character starts, from the text's left
         int32_t count = 0, width = 0;
     };
-    Text TextOf(int32_t value) const;
+    Text TextOf(int32_t value) const {
+        const int64_t at = int64_t{value} + kListed;
+        return at >= 0 && at < int64_t(m_texts.size()) ? m_texts[size_t(at)] : PutTogether(value);
+    }
     int32_t TextHeight() const { return m_height; }
 
     // Writes `text` with its top-left corner at (x, y) of `image` (32-bit pixels), black or
@@ -37,15 +40,12 @@ public:
     void Draw(QPainter& painter, int32_t x, int32_t y, const Text& text, bool white) const;
 
 private:
-    // A run of inked pixels along one row, from the pen position and the text's top; its
-    // coverage values start at `at` in the glyph's list.
-    struct Run {
-        int32_t dy = 0, dx = 0, length = 0, at = 0;
-    };
     // One character drawn a fraction of a pixel on: the pixels it inks, from the pen position.
     struct Glyph {
         QRect box; // what it inks, from the pen position and the text's top
-        std::vector<Run> runs;
+        // Its coverage row by row, each row padded with none to a whole number of four pixels,
+        // which are blended together.
+        int32_t rowLength = 0;
         std::vector<uint8_t> coverage;
         std::array<QImage, 2> drawn; // premultiplied black and white, for Draw
     };
@@ -54,6 +54,10 @@ private:
     static constexpr int kPhases = 4;
     static constexpr int kCharacterCount = 11, kMinus = 10;
     void DrawGlyph(Glyph& glyph, const QFont& font, int character, int phase);
+    Text PutTogether(int32_t value) const;
+    // The texts of the values up to 10 bits, both signs, put together once.
+    static constexpr int32_t kListed = 1024;
+    std::vector<Text> m_texts;
 
     bool m_prepared = false;
     int32_t m_height = 0, m_ascent = 0, m_pad = 0;

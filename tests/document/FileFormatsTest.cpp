@@ -213,3 +213,70 @@ TEST_F(FileFormatsTest, ADualFileOfAnotherLayout) {
 }
 
 } // namespace
+
+namespace {
+
+// A Y4M stream's records are as long as its own frames, so a dual stream is read at its own size
+// only: refused beside a primary of another size, and closed when the primary's size changes.
+class DualStreamSizeTest : public FileFormatsTest {
+protected:
+    std::string Stream(const char* name, int w, int h, int frames) {
+        const int frameBytes = w * h * 3 / 2;
+        std::string text = Header("W" + std::to_string(w) + " H" + std::to_string(h));
+        for (int f = 0; f < frames; ++f)
+            text += "FRAME\n" + std::string(size_t(frameBytes), 'a');
+        return m_dir.Write(name, {text.begin(), text.end()});
+    }
+    std::string Raw(const char* name, int w, int h) {
+        return m_dir.Write(name, std::vector<uint8_t>(size_t(w * h * 3 / 2 * 2), 90));
+    }
+};
+
+TEST_F(DualStreamSizeTest, ADualStreamOfAnotherSizeIsRefused) {
+    ASSERT_TRUE(Start({"16", "8"}));
+    ASSERT_TRUE(Doc().OnOpenDocument(Raw("left.yuv", 16, 8)));
+    const std::vector<uint8_t> shown = Picture();
+    m_messages.clear();
+    Doc().OpenDualFile(Stream("right.y4m", 32, 16, 2));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "right.y4m: its header gives 32x16, and a Y4M stream is shown only at "
+                             "its own size, not at 16x8.");
+    EXPECT_FALSE(Doc().m_seq.m_bDual);
+    EXPECT_EQ(Frame().m_strCaption, "left.yuv");
+    EXPECT_EQ(Picture(), shown);
+}
+
+TEST_F(DualStreamSizeTest, ANewSizeClosesADualStreamOfAnotherSize) {
+    ASSERT_TRUE(Start({"16", "8"}));
+    const std::string stream = Stream("right.y4m", 16, 8, 2);
+    const auto dualOn = [&] {
+        Doc().OpenDualFile(stream);
+        ASSERT_TRUE(Doc().m_seq.m_bDual);
+        EXPECT_GE(Doc().m_seq.m_bih.biWidth, 2 * 16);
+    };
+    ASSERT_TRUE(Doc().OnOpenDocument(Raw("left.yuv", 16, 8)));
+    dualOn();
+
+    // A new primary at the stream's size keeps it; one of another size shows alone.
+    ASSERT_TRUE(Doc().OnOpenDocument(Raw("same_16x8.yuv", 16, 8)));
+    EXPECT_TRUE(Doc().m_seq.m_bDual);
+    ASSERT_TRUE(Doc().OnOpenDocument(Raw("big_32x16.yuv", 32, 16)));
+    EXPECT_FALSE(Doc().m_seq.m_bDual);
+    EXPECT_EQ(Doc().m_seq.m_nWidth, 32);
+    EXPECT_EQ(Frame().m_strCaption, "big_32x16.yuv");
+    EXPECT_NE(Message().find("right.y4m is 16x8 by its header, so dual viewing was closed"),
+              std::string::npos)
+        << Message();
+
+    // So does a size the user chooses.
+    ASSERT_TRUE(Doc().OnOpenDocument(Raw("left.yuv", 16, 8)));
+    dualOn();
+    Doc().ChooseSize(32, 16);
+    EXPECT_FALSE(Doc().m_seq.m_bDual);
+    EXPECT_EQ(Doc().m_seq.m_nWidth, 32);
+    EXPECT_NE(Message().find("right.y4m is 16x8 by its header, so dual viewing was closed"),
+              std::string::npos)
+        << Message();
+}
+
+} // namespace

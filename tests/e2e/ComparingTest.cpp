@@ -147,6 +147,36 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
     viewer.WaitFor(zoomPressed(true), "2x after Ctrl+-");
 }
 
+// Ctrl+wheel over the right picture of a pair that scrolls together: the sample under the pointer
+// stays there, in the right picture, at every step, though that picture's start moves.
+TEST_F(Comparing, CtrlWheelOverTheRightPictureOfAPairKeepsItsSample) {
+    const auto left = WriteClip("a.yuv", 2, 0);
+    const auto right = WriteClip("b.yuv", 2, 3);
+    Viewer viewer(m_server, m_dir, {"176", "144", "25", "a.yuv", "b.yuv"});
+    const ViewerState s = viewer.WaitFor(
+        [](const ViewerState& s) { return s.title == "a.yuv  /  b.yuv"; }, "both clips");
+    int l[3], r[3];
+    const std::string lt = Samples(left, 88, 72, l), rt = Samples(right, 88, 72, r);
+    std::ostringstream expected;
+    expected << "88, 72  L " << lt << " | R " << rt << " | d Y " << l[0] - r[0] << " U "
+             << l[1] - r[1] << " V " << l[2] - r[2];
+    int gx, gy;
+    Over(s, 88, 72, true, &gx, &gy);
+    viewer.MovePointer(gx, gy);
+    viewer.WaitFor([&](const ViewerState& now) { return PixelPane(now) == expected.str(); },
+                   "the pane describing 88, 72 at 1:1");
+    for (const int notches : {1, 2}) { // to 2x, then to 8x
+        viewer.Wheel(gx, gy, notches, "ctrl");
+        viewer.WaitFor(
+            [&](const ViewerState& now) {
+                const Widget* zoom = now.Button("&Zoom");
+                return zoom && zoom->checked == (notches == 1) && PixelPane(now) == expected.str();
+            },
+            "88, 72 of the right picture still under the pointer after " + std::to_string(notches) +
+                " notches");
+    }
+}
+
 // N and Shift+N in the real window: both clips move to the differing frame, a red box marks the
 // differing sample in both pictures, and the message pane says when there is nothing further.
 TEST_F(Comparing, NextDifferenceMovesToTheDifferingFrameAndMarksTheSample) {

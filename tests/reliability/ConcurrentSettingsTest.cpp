@@ -1,9 +1,9 @@
 // Several viewers on one settings file, changing their sizes and recent files at once: every value
 // in the file is one some viewer set, the width and height always the pair one viewer set, the
-// recent-file list always one viewer's whole list, and no viewer's last value of its own lost to
-// another's save. Also with every viewer setting the file's times back after its saves, so that
-// the file's size and time often stay as another viewer last knew them. The viewers are child
-// processes; the file is looked at while they run and after.
+// recent-file list always one viewer's whole list, and no viewer's value of its own lost to
+// another's save. Also with every other viewer setting the file's times back after its saves, so
+// that the file's size and time often stay as the viewer that saved before last knew them. The
+// viewers are child processes; the file is looked at while they run and after.
 #include "tests/reliability/SizeChanger.h"
 
 #include <QFile>
@@ -42,7 +42,9 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         changer->setProcessEnvironment(environment);
         QStringList arguments{QString::number(instance)};
-        if (GetParam().keepTime) arguments << "keep-time";
+        // Every other viewer: the time it sets back is then the one the viewer before it left,
+        // which that viewer knows the file by.
+        if (GetParam().keepTime && instance % 2 == 1) arguments << "keep-time";
         changer->start(OSTRAND_SIZE_CHANGER, arguments);
         return changer;
     }
@@ -61,7 +63,7 @@ protected:
                 someoneSetIt |= width == SizeOf(i, r) && height == width;
         EXPECT_TRUE(someoneSetIt) << "a size no viewer set: " << width << "x" << height;
         CheckRecentList(stored, instances, final);
-        if (final) CheckOwnValues(stored, instances);
+        CheckOwnValues(stored, instances, final);
         QFile::remove(copy);
     }
 
@@ -89,18 +91,32 @@ protected:
         EXPECT_TRUE(whole) << "not one viewer's whole list:" << listed;
     }
 
-    // Each viewer's value of its own is its last round: no save put an older file back.
-    void CheckOwnValues(QSettings& stored, int instances) {
+    // Each viewer's value of its own only ever moves on, as the file is looked at while they run:
+    // a save that put an older file back would bring back an older round. At the end it is the
+    // viewer's last round.
+    void CheckOwnValues(QSettings& stored, int instances, bool final) {
+        m_rounds.resize(static_cast<size_t>(instances), -1);
         for (int i = 0; i < instances; ++i) {
             const QString key = QString::fromStdString(OwnSectionOf(i)) + "/round";
-            EXPECT_EQ(stored.value(key).toString(), QString::number(kChangerRounds - 1))
-                << "instance " << i << "'s last round was lost";
+            const QVariant value = stored.value(key);
+            if (final) {
+                EXPECT_EQ(value.toString(), QString::number(kChangerRounds - 1))
+                    << "instance " << i << "'s last round was lost";
+            }
+            if (!value.isValid()) {
+                EXPECT_EQ(m_rounds[size_t(i)], -1) << "instance " << i << "'s round was lost";
+                continue;
+            }
+            const int round = value.toInt();
+            EXPECT_GE(round, m_rounds[size_t(i)]) << "instance " << i << " went back a round";
+            m_rounds[size_t(i)] = round;
         }
     }
 
     QTemporaryDir m_config, m_copies;
     QString m_file;
     int m_copyCount = 0;
+    std::vector<int> m_rounds; // each viewer's latest round seen in the file
 };
 
 TEST_P(ConcurrentSettingsTest, EveryValueIsOneAViewerSet) {

@@ -3,8 +3,8 @@
 // once the test says "go" on its input. Instance i in round r uses the size s x s with
 // s = SizeOf(i, r), adds RecentNameOf(i, r) to its recent-file list and stores r as a value of
 // its own. Given "keep-time", it sets the file's times back after each of its saves to what they
-// were before it, as a save within the clock's granularity leaves them: the other viewers then
-// find the file's size and time as they last knew them more often.
+// were before it, as a save within the clock's granularity leaves them: the viewer that saved
+// before then finds the file's size and time as it left them whenever the sizes agree.
 #include "tests/reliability/SizeChanger.h"
 
 #include "app/OstrandApp.h"
