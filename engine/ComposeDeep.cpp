@@ -86,13 +86,18 @@ private:
         if (!showUV || !m_hasChroma) return;
         const int32_t *const vToR = m_colour->vToR, *const uToG = m_colour->uToG;
         const int32_t *const vToG = m_colour->vToG, *const uToB = m_colour->uToB;
-        const int32_t shiftX = m_shiftX;
-        for (int32_t i = 0; i < n; ++i) {
+        // The pixels that share a chroma sample take its contributions once; runs start on a
+        // multiple of kRun, so every group starts within its run.
+        const int32_t shiftX = m_shiftX, group = 1 << shiftX;
+        for (int32_t i = 0; i < n; i += group) {
             const int32_t cx = (x0 + i) >> shiftX;
             const int32_t u = s.u[cx], v = s.v[cx];
-            out.r[i] += vToR[v];
-            out.g[i] += uToG[u] + vToG[v];
-            out.b[i] += uToB[u];
+            const int32_t r = vToR[v], g = uToG[u] + vToG[v], b = uToB[u];
+            for (int32_t j = i; j < std::min(n, i + group); ++j) {
+                out.r[j] += r;
+                out.g[j] += g;
+                out.b[j] += b;
+            }
         }
     }
 
