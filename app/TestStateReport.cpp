@@ -131,7 +131,7 @@ void DescribeSlider(const QMainWindow& main, QString& out) {
                .arg(slider->isEnabled() ? 1 : 0)
                .arg(slider->minimum())
                .arg(slider->maximum())
-               .arg(slider->value());
+               .arg(slider->sliderPosition());
 }
 
 // The PSNR plot's window while it is shown: where its values lie, the frames across and the values

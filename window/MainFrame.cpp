@@ -412,10 +412,15 @@ void CMainFrame::SizePaneFor(int index, const std::string& widthTemplate) {
 void CMainFrame::FollowPlayback() {
     const int32_t frame = m_nFrameNumber;
     COstrandDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
-    if (doc && doc->m_seq.m_bPlaying && frame < m_nLastFrameShown) doc->NoteEndReached();
+    const bool playing = doc && doc->m_seq.m_bPlaying;
+    if (playing && frame < m_nLastFrameShown) doc->NoteEndReached();
     m_nLastFrameShown = frame;
-    if (m_pPositionSlider && m_nSequenceFrames >= 0)
-        m_pPositionSlider->ShowPosition(frame, static_cast<int>(m_nSequenceFrames));
+    if (!m_pPositionSlider || m_nSequenceFrames < 0) return;
+    const int frames = static_cast<int>(m_nSequenceFrames);
+    if (playing)
+        m_pPositionSlider->FollowPosition(frame, frames);
+    else
+        m_pPositionSlider->ShowPosition(frame, frames);
 }
 
 // A notice lasts until the next command.

@@ -30,13 +30,36 @@ CPositionSlider::CPositionSlider(QWidget* parent) : QSlider(Qt::Horizontal, pare
     connect(this, &QSlider::valueChanged, this, &CPositionSlider::OnValueChanged);
 }
 
+namespace {
+
+int LastFrame(int frames) {
+    return frames < 1 ? 1 : frames;
+}
+
+int ShownFrame(int frame, int last) {
+    return frame < 1 ? 1 : frame > last ? last : frame;
+}
+
+} // namespace
+
 void CPositionSlider::ShowPosition(int frame, int frames) {
-    const int last = frames < 1 ? 1 : frames;
-    const int shown = frame < 1 ? 1 : frame > last ? last : frame;
-    if (maximum() == last && value() == shown) return;
+    const int last = LastFrame(frames);
+    const int shown = ShownFrame(frame, last);
+    if (maximum() == last && value() == shown && sliderPosition() == shown) return;
     m_bSetting = true;
     setRange(1, last);
     setValue(shown);
+    m_bSetting = false;
+}
+
+void CPositionSlider::FollowPosition(int frame, int frames) {
+    const int last = LastFrame(frames);
+    m_bSetting = true;
+    if (maximum() != last) setRange(1, last);
+    // Without tracking a new position is drawn and nothing else: no value, no notice.
+    setTracking(false);
+    setSliderPosition(ShownFrame(frame, last));
+    setTracking(true);
     m_bSetting = false;
 }
 

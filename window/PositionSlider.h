@@ -15,6 +15,10 @@ public:
     // Frames 1 to `frames` (at least 1), `frame` shown. Changes made here are not the user's and
     // ask for nothing.
     void ShowPosition(int frame, int frames);
+    // The same while playing, when the slider is disabled and only shows: the thumb moves without
+    // a new value, which Qt would announce to accessibility, allocating, at every frame. The value
+    // catches up at the next ShowPosition.
+    void FollowPosition(int frame, int frames);
 
     // Called with the frame the user dragged or clicked to.
     std::function<void(int frame)> onMoved;

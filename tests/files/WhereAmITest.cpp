@@ -124,10 +124,11 @@ TEST_F(WhereAmITest, TheSliderIsDisabledWhilePlayingAndFollowsPlayback) {
     EXPECT_FALSE(Slider().isEnabled());
     // It follows every frame painted: the redraw request refreshes the status bar, and the slider
     // with it.
-    ASSERT_TRUE(PumpUntil([&] { return Slider().value() >= 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return Slider().sliderPosition() >= 4; }));
     Frame().OnCommand(ID_SEQ_STOP);
     EXPECT_TRUE(Slider().isEnabled());
     EXPECT_EQ(Slider().value(), FrameNumber());
+    EXPECT_EQ(Slider().sliderPosition(), FrameNumber());
 }
 
 TEST_F(WhereAmITest, WithoutAWholeFrameTheSliderStaysDisabled) {

@@ -151,10 +151,14 @@ bool IsToolkitPaintEntry(const char* symbol) {
                                            "_ZN8QPainter3endEv"};
     for (const char* entry : kEntries)
         if (std::strcmp(symbol, entry) == 0) return true;
-    // A slider's new value: QAbstractSlider::setValue sends an accessibility notice, which looks
-    // the slider up in Qt's accessibility cache (a lookup that returns a list) whether or not
-    // accessibility is on. The position slider moves with every frame played.
+    // A slider's new value, as the position slider takes at every step of the user's:
+    // QAbstractSlider::setValue sends an accessibility notice, which looks the slider up in Qt's
+    // accessibility cache (a lookup that returns a list) whether or not accessibility is on.
     if (std::strcmp(symbol, "_ZN15QAbstractSlider8setValueEi") == 0) return true;
+    // A slider's thumb moved without a new value (as the position slider follows playback):
+    // QAbstractSlider::setSliderPosition then only schedules the slider's repaint, through
+    // QWidget::update.
+    if (std::strcmp(symbol, "_ZN15QAbstractSlider17setSliderPositionEi") == 0) return true;
     // Text: QPainter::drawText in all its forms lays the text out and shapes it afresh each time.
     if (std::strncmp(symbol, "_ZN8QPainter8drawText", 21) == 0) return true;
     const std::string_view name(symbol);

@@ -32,9 +32,9 @@ Counts Stop();
 // Whether `symbol`, a mangled name, is one of Qt's entry points for scheduling or running a
 // paint: QWidget::repaint and update, QPainter's construction, begin, end and destruction, its
 // drawing of text (laid out and shaped on every call), a Qt widget class's own paintEvent, a
-// slider's new value (its accessibility notice looks it up in a cache that returns a list), and
-// the event loop that a test waits in (a handler of the program's run from there is still the
-// program's).
+// slider's new value (its accessibility notice looks it up in a cache that returns a list) or
+// its thumb moved without one (which only schedules its repaint), and the event loop
+// that a test waits in (a handler of the program's run from there is still the program's).
 bool IsToolkitPaintEntry(const char* symbol);
 
 } // namespace counting
