@@ -53,6 +53,18 @@ void FillFrame(uint8_t* frame, int32_t bytes, uint32_t seed) {
     }
 }
 
+// Opens `file` on a new temporary file holding `bytes`, unlinked at once so that nothing is left.
+bool OpenFileHolding(const std::vector<uint8_t>& bytes, CFile& file) {
+    char path[] = "/tmp/ostrand-bench-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ::close(fd);
+    const bool opened = written && file.Open(path, CFile::kSequenceOpenFlags);
+    ::unlink(path);
+    return opened;
+}
+
 void BM_Compose(benchmark::State& state, Mode mode, bool b444, Size size, ColourChoice colour) {
     CMainFrameState mainFrame;
     mainFrame.SetDeltaScale(4);
@@ -96,16 +108,11 @@ void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
     std::vector<uint8_t> bytes(size_t(seq->m_nFrameBytes) * kFrames);
     FillFrame(bytes.data(), int32_t(bytes.size() / 2), 3);
     FillFrame(bytes.data() + bytes.size() / 2, int32_t(bytes.size() / 2), 4);
-    char path[] = "/tmp/ostrand-bench-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-        state.SkipWithError("cannot write the clip");
+    CFile file;
+    if (!OpenFileHolding(bytes, file)) {
+        state.SkipWithError("cannot write the frames");
         return;
     }
-    ::close(fd);
-    CFile file;
-    file.Open(path, CFile::kSequenceOpenFlags);
-    ::unlink(path);
     seq->m_pFile = &file;
     CFrameReadAhead reader(*seq);
     auto readFrame = [&reader] {
@@ -258,16 +265,11 @@ void BM_ColourCompose(benchmark::State& state, const char* layoutName, bool b444
     if (seq->GeometryLayout().depth > 8)
         for (size_t i = 1; i < bytes.size(); i += 2)
             bytes[i] &= uint8_t((1u << (seq->GeometryLayout().depth - 8)) - 1);
-    char path[] = "/tmp/ostrand-bench-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-        state.SkipWithError("cannot write the frame");
+    CFile file;
+    if (!OpenFileHolding(bytes, file)) {
+        state.SkipWithError("cannot write the frames");
         return;
     }
-    ::close(fd);
-    CFile file;
-    file.Open(path, CFile::kSequenceOpenFlags);
-    ::unlink(path);
     seq->m_pFile = &file;
     seq->ReadFrame();
     seq->m_pFile = nullptr;

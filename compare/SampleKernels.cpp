@@ -1,5 +1,7 @@
 #include "compare/SampleKernels.h"
 
+#include "engine/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -129,7 +131,7 @@ OSTRAND_AVX2 void AccumulateCodedAvx2(const uint8_t* a, const uint8_t* b, int32_
 }
 
 bool HasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = cpu::HasAvx2();
     return avx2;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/DrawDib.h"
 
+#include "engine/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -131,10 +133,6 @@ OSTRAND_SSSE3 int ExpandSsse3(const uint8_t* source, int count, int zoom, uint32
     return done;
 }
 
-bool HasSsse3() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3");
-}
 #endif
 
 } // namespace
@@ -144,7 +142,7 @@ void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out,
     if (count <= 0 || zoom <= 0) return;
     int done = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool ssse3 = HasSsse3();
+    static const bool ssse3 = cpu::HasSsse3();
     if (ssse3 && zoom <= 2) done = ExpandSsse3(source, count, zoom, out, nextRow);
 #else
     (void)nextRow;

@@ -138,6 +138,13 @@ Counts Stop() {
     return g_counts;
 }
 
+std::string DescribeProgramAllocations(const Counts& counts) {
+    std::string text = "by the function called:\n";
+    for (const auto& [callee, n] : counts.programByCallee)
+        text += "  " + std::to_string(n) + " in " + callee + "\n";
+    return text + "the first one from:\n" + counts.firstProgramStack;
+}
+
 bool IsToolkitPaintEntry(const char* symbol) {
     static const char* const kEntries[] = {"_ZN7QWidget7repaintEv",
                                            "_ZN7QWidget7repaintERK5QRect",

@@ -29,6 +29,10 @@ struct Counts {
 void Start();
 Counts Stop();
 
+// Where the program's own allocations among `counts` came from: each function it called with its
+// count, then the first one's stack.
+std::string DescribeProgramAllocations(const Counts& counts);
+
 // Whether `symbol`, a mangled name, is one of Qt's entry points for scheduling or running a
 // paint: QWidget::repaint and update, QPainter's construction, begin, end and destruction, its
 // drawing of text (laid out and shaped on every call), a Qt widget class's own paintEvent, a

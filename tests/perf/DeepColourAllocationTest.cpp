@@ -77,12 +77,7 @@ TEST_F(DeepColourAllocationTest, FramesAndChoiceChangesAllocateNothing) {
     }
     const counting::Counts counts = counting::Stop();
 
-    std::string callees;
-    for (const auto& [callee, n] : counts.programByCallee)
-        callees += "  " + std::to_string(n) + " in " + callee + "\n";
-    EXPECT_EQ(counts.program, 0u) << "by the function called:\n"
-                                  << callees << "the first one from:\n"
-                                  << counts.firstProgramStack;
+    EXPECT_EQ(counts.program, 0u) << counting::DescribeProgramAllocations(counts);
 }
 
 } // namespace

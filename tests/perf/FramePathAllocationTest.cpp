@@ -50,12 +50,7 @@ std::vector<uint8_t> Y4mClip(const std::vector<uint8_t>& frames, size_t frameByt
 
 // None of the allocations counted came from the program's code; else where they did.
 void ExpectNoneByTheProgram(const counting::Counts& counts) {
-    std::string callees;
-    for (const auto& [callee, n] : counts.programByCallee)
-        callees += "  " + std::to_string(n) + " in " + callee + "\n";
-    EXPECT_EQ(counts.program, 0u) << "by the function called:\n"
-                                  << callees << "the first one from:\n"
-                                  << counts.firstProgramStack;
+    EXPECT_EQ(counts.program, 0u) << counting::DescribeProgramAllocations(counts);
 }
 
 struct Layout {
