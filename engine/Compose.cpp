@@ -1,10 +1,10 @@
 #include "engine/Compose.h"
 
+#include "engine/ComposeBands.h"
 #include "engine/ComposeDeep.h"
 #include "engine/ComposePlane.h"
 #include "engine/ComposeSimd.h"
 #include "engine/VidSeq.h"
-#include "parallel/RowBands.h"
 #include "window/MainFrameState.h"
 
 #include <algorithm>
@@ -157,9 +157,13 @@ private:
 
 } // namespace
 
+ComposeRowRange RowsWithin(int32_t rowBegin, int32_t rowEnd, int32_t height) {
+    const int32_t begin = std::clamp(rowBegin, 0, std::max(height, 0));
+    return {begin, std::clamp(rowEnd, begin, std::max(height, 0))};
+}
+
 ComposeRowRange RowsOf(const ComposeInput& in) {
-    const int32_t begin = std::clamp(in.rowBegin, 0, std::max(in.height, 0));
-    return {begin, std::clamp(in.rowEnd, begin, std::max(in.height, 0))};
+    return RowsWithin(in.rowBegin, in.rowEnd, in.height);
 }
 
 void ClearRows(const ComposeInput& in) {
@@ -189,21 +193,7 @@ void ComposeFrame(const ComposeInput& in) {
 }
 
 void ComposeFrameInBands(const ComposeInput& in) {
-    CRowBandPool& pool = CRowBandPool::Shared();
-    const ComposeRowRange rows = RowsOf(in);
-    const int64_t pixels = int64_t(rows.end - rows.begin) * in.width * (in.dualFrame ? 2 : 1);
-    const int32_t bands = BandCountFor(pixels, pool.Threads());
-    if (bands <= 1) {
-        ComposeFrame(in);
-        return;
-    }
-    // Bands start on even rows, so the two rows of a 4:2:0 chroma row stay together.
-    pool.Run(rows.end - rows.begin, 2, bands, [&](RowBand band) {
-        ComposeInput part = in;
-        part.rowBegin = rows.begin + band.begin;
-        part.rowEnd = rows.begin + band.end;
-        ComposeFrame(part);
-    });
+    ComposeInBands(in, RowsOf(in), int64_t(in.width) * (in.dualFrame ? 2 : 1), ComposeFrame);
 }
 
 bool CVidSeq::GeometryIsSetUp() const {

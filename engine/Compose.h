@@ -40,6 +40,8 @@ struct ComposeRowRange {
     int32_t begin, end;
 };
 ComposeRowRange RowsOf(const ComposeInput& in);
+// Rows [rowBegin, rowEnd) clamped to a picture of `height` rows.
+ComposeRowRange RowsWithin(int32_t rowBegin, int32_t rowEnd, int32_t height);
 // Every byte of the bitmap rows of `in` set to 0 (the nothing mode): the whole image when every
 // row is composed, else the rows of the range.
 void ClearRows(const ComposeInput& in);

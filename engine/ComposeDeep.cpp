@@ -1,7 +1,7 @@
 #include "engine/ComposeDeep.h"
 
 #include "colour/DeepConversions.h"
-#include "parallel/RowBands.h"
+#include "engine/ComposeBands.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -142,14 +142,8 @@ void PutDelta(uint8_t* out, const PictureReader& p, const PictureReader& d, int3
     }
 }
 
-struct RowRange {
-    int32_t begin, end;
-};
-
-RowRange RowsOf(const DeepComposeInput& in) {
-    const int32_t height = std::max(in.primary.height, 0);
-    const int32_t begin = std::clamp(in.rowBegin, 0, height);
-    return {begin, std::clamp(in.rowEnd, begin, height)};
+ComposeRowRange RowsOf(const DeepComposeInput& in) {
+    return RowsWithin(in.rowBegin, in.rowEnd, in.primary.height);
 }
 
 } // namespace
@@ -161,7 +155,7 @@ bool ComposesDeep(const FrameSamples& samples, ColourChoice colour) {
 
 void ComposeDeep(const DeepComposeInput& in) {
     const int32_t width = in.primary.width, height = in.primary.height;
-    const RowRange rows = RowsOf(in);
+    const ComposeRowRange rows = RowsOf(in);
     if (!in.showY && !in.showUV) {
         const int32_t pictures = in.dual ? 2 : 1;
         for (int32_t k = rows.begin; k < rows.end; ++k)
@@ -185,18 +179,5 @@ void ComposeDeep(const DeepComposeInput& in) {
 }
 
 void ComposeDeepInBands(const DeepComposeInput& in) {
-    CRowBandPool& pool = CRowBandPool::Shared();
-    const RowRange rows = RowsOf(in);
-    const int64_t pixels = int64_t(rows.end - rows.begin) * in.primary.width * (in.dual ? 2 : 1);
-    const int32_t bands = BandCountFor(pixels, pool.Threads());
-    if (bands <= 1) {
-        ComposeDeep(in);
-        return;
-    }
-    pool.Run(rows.end - rows.begin, 2, bands, [&](RowBand band) {
-        DeepComposeInput part = in;
-        part.rowBegin = rows.begin + band.begin;
-        part.rowEnd = rows.begin + band.end;
-        ComposeDeep(part);
-    });
+    ComposeInBands(in, RowsOf(in), int64_t(in.primary.width) * (in.dual ? 2 : 1), ComposeDeep);
 }
