@@ -174,6 +174,11 @@ private:
     // Closes a Y4M dual file that the size asked for no longer fits, before the geometry is
     // built, and says so in the next notice.
     void CloseDualStreamOfAnotherSize();
+    // Dual viewing ends: the dual file is closed and its format forgotten. The caption and the
+    // display are left to the caller.
+    void EndDualViewing();
+    // The caption and the window's title name the primary file alone.
+    void CaptionPrimaryAlone();
 
     // What a refused open puts back.
     struct FormatInForce {

@@ -143,10 +143,7 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
     const bool opened = file->Open(path, CFile::kSequenceOpenFlags);
     if (!opened || !DescribeFile(*file, format, &why) ||
         !FitsSize(format, m_seq.m_nReqWidth, m_seq.m_nReqHeight, &why)) {
-        m_seq.m_bDual = FALSE;
-        m_seq.m_dualLayout.reset();
-        m_seq.m_dualStream = {};
-        m_dualStreamSize.reset();
+        EndDualViewing();
         if (opened)
             AfxMessageBox(file->GetFileName() + ": " + why + ".", MB_OK | MB_ICONEXCLAMATION);
         else
@@ -154,8 +151,7 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
         if (!wasDual) return; // one sequence before, one sequence now: nothing else changes
         // The caption loses the closed file's name, and the display goes back to one picture
         // at once rather than showing a closed file's last frame until the next size change.
-        if (state) state->m_strCaption = m_seq.m_pFile->GetFileName();
-        if (frame) frame->OnUpdateFrameTitle(FALSE);
+        CaptionPrimaryAlone();
         ApplyFrameSize();
         return;
     }
@@ -173,8 +169,7 @@ void COstrandDoc::OpenDualFile(const std::string& path) {
     // The display found no room for a second picture (the size change reported why): the dual
     // file goes, and the caption names the one sequence shown.
     CloseDualFile(m_seq);
-    if (state) state->m_strCaption = m_seq.m_pFile->GetFileName();
-    if (frame) frame->OnUpdateFrameTitle(FALSE);
+    CaptionPrimaryAlone();
 }
 
 void COstrandDoc::CloseDualStreamOfAnotherSize() {
@@ -184,11 +179,19 @@ void COstrandDoc::CloseDualStreamOfAnotherSize() {
     m_fileNotice =
         m_seq.m_pDualFile->GetFileName() + " is " + std::to_string(m_dualStreamSize->width) + "x" +
         std::to_string(m_dualStreamSize->height) + " by its header, so dual viewing was closed";
+    EndDualViewing();
+    CaptionPrimaryAlone();
+}
+
+void COstrandDoc::EndDualViewing() {
     CloseDualFile(m_seq);
     m_seq.m_bDual = FALSE;
     m_seq.m_dualLayout.reset();
     m_seq.m_dualStream = {};
     m_dualStreamSize.reset();
+}
+
+void COstrandDoc::CaptionPrimaryAlone() {
     if (CMainFrameState* state = GetFrameState())
         state->m_strCaption = m_seq.m_pFile->GetFileName();
     if (CFrameWnd* frame = GetFrame()) frame->OnUpdateFrameTitle(FALSE);
