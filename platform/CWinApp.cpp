@@ -323,6 +323,19 @@ BOOL CWinApp::SaveSettings() {
         m_settings->ApplyPending();
         return FALSE;
     }
+    // Reported once the folder's lock is let go: another viewer's save does not wait for this
+    // message to be answered.
+    const bool written = WriteSettingsFile();
+    if (!written)
+        ReportSettingsOnce("The settings cannot be saved to " +
+                           m_settings->file->fileName().toStdString() +
+                           ". The viewer goes on with the values in use, but they will not be "
+                           "kept for the next run. Check that the file and its folder can be "
+                           "written.");
+    return written ? TRUE : FALSE;
+}
+
+bool CWinApp::WriteSettingsFile() {
     const std::string folder = FolderOf(m_settings->target);
     QDir().mkpath(QFile::decodeName(folder.c_str())); // as the write would, so it can be locked
     const SettingsLock lock(folder);
@@ -345,12 +358,7 @@ BOOL CWinApp::SaveSettings() {
     // written stay pending and go with the next write.
     if (store.status() != QSettings::NoError) m_settings->UseFile();
     if (written) m_settings->pending.clear();
-    if (!written)
-        ReportSettingsOnce("The settings cannot be saved to " + path.toStdString() +
-                           ". The viewer goes on with the values in use, but they will not be "
-                           "kept for the next run. Check that the file and its folder can be "
-                           "written.");
-    return written ? TRUE : FALSE;
+    return written;
 }
 
 void CWinApp::ReportSettingsOnce(const std::string& text) {

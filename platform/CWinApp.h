@@ -93,6 +93,8 @@ private:
     struct Settings;
     // Writes the pending changes; FALSE, reported once, when they did not reach the file.
     BOOL SaveSettings();
+    // The save itself, under the lock on the settings folder: whether the changes reached the file.
+    bool WriteSettingsFile();
     // Whether the file may be read and written; once it may not, the settings stay in memory.
     bool SettingsFileUsable();
     void ReportSettingsOnce(const std::string& text);

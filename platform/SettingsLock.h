@@ -14,8 +14,6 @@ public:
     SettingsLock(const SettingsLock&) = delete;
     SettingsLock& operator=(const SettingsLock&) = delete;
 
-    bool Held() const { return m_fd >= 0; }
-
 private:
     int m_fd = -1;
 };

@@ -20,10 +20,6 @@ int64_t ScreenStepsTo(int64_t steps, ZoomScale s) {
     return s.out > 1 ? steps / s.out : steps * s.in;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 } // namespace
 
 ZoomScale ScaleOf(const PaintInput& in) {
@@ -130,7 +126,7 @@ ScrollOffsets OffsetsZoomedAround(const PaintInput& before, const PaintInput& af
     const int64_t relY = int64_t{viewY} - kPictureMargin;
     // Where the block starts, the offset; the sample under the point lies that far on.
     const auto at = [](int64_t rel, ZoomScale z) {
-        return z.out > 1 ? rel * z.out : FloorDiv(rel, z.in);
+        return z.out > 1 ? rel * z.out : FloorDiv<int64_t>(rel, z.in);
     };
     const int64_t sampleX = before.scrollX + at(int64_t{viewX} - originBefore, s);
     const int64_t sampleY = before.scrollY + at(relY, s);

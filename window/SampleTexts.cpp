@@ -19,10 +19,6 @@ bool WhiteStandsOut(const CVidSeq& seq, int bitmapX, int pictureY) {
     return luminance < 128;
 }
 
-int32_t FloorDiv(int32_t a, int32_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 } // namespace
 
 bool CSampleTexts::Begin(const CVidSeq& seq, const PaintInput& in, const PaintBlocks& blocks,

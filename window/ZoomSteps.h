@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 
 struct ZoomScale {
@@ -37,6 +38,12 @@ int64_t PictureLengthCovering(int64_t screenLength, ZoomScale scale);
 // The picture offset a scroll position (in screen pixels) stands for, and back.
 int64_t PictureOffsetOf(int64_t position, ZoomScale scale);
 int64_t ScrollPositionOf(int64_t pictureOffset, ZoomScale scale);
+
+// `a` / `b` rounded down, for `b` > 0: the pixel of `b` screen pixels that an offset `a` from a
+// block's start falls in, also left of or above the block.
+template <std::integral T> constexpr T FloorDiv(T a, T b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 // The text the view writes over each pixel from this step on: the luminance value, and from the
 // next the chroma values too.

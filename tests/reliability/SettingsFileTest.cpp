@@ -3,6 +3,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Unprivileged.h"
 
+#include "platform/AfxMessageBox.h"
 #include "platform/CRecentFileList.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -161,6 +163,30 @@ TEST_F(SettingsFileTest, AnUnwritableFileIsKeptAndReportedOnce) {
         ASSERT_EQ(::chmod(QFile::encodeName(File()).constData(), 0644), 0);
         m_messages.clear();
     }
+}
+
+// A save that fails is reported once the lock on the settings folder is let go: another viewer's
+// save goes on while the message waits for an answer, however long that takes.
+TEST_F(SettingsFileTest, AFailedSaveIsReportedWithTheFolderUnlocked) {
+    WriteRaw("[ostrand%20application]\nwidth=640\nheight=480\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(m_configDir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0555), 0);
+    std::vector<bool> folderFree; // at each message, whether another save could lock the folder
+    SetMessageBoxHandler([&](const std::string&, unsigned) {
+        const int fd =
+            ::open(QFile::encodeName(Folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderFree.push_back(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+        if (fd >= 0) ::close(fd);
+        return IDOK;
+    });
+    {
+        UnprivilegedScope asUser;
+        ASSERT_TRUE(Start({"176", "144", "30"}));
+        EXPECT_FALSE(App().WriteProfileInt("ostrand application", "deltascale", 4));
+        Exit();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0755), 0);
+    EXPECT_EQ(folderFree, std::vector<bool>{true});
 }
 
 struct EntryState {
