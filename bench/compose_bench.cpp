@@ -215,24 +215,6 @@ private:
 // 8-bit frame).
 enum class Threads { one, bands };
 
-// The input CVidSeq::Compose builds for a single colour picture.
-ComposeInput ColourInputOf(const CVidSeq& seq, const ColourConversion& colour) {
-    ComposeInput in;
-    in.frame = seq.m_pFrame.get();
-    in.width = seq.m_nWidth;
-    in.height = seq.m_nHeight;
-    in.lumaBytes = seq.m_nLumaBytes;
-    in.chromaBytes = seq.m_nChromaBytes;
-    in.lumaStride = seq.m_nLumaStride;
-    in.chromaStride = seq.m_nChromaStride;
-    in.b444 = seq.ShownGeometry().b444;
-    in.colour = &colour;
-    in.bits = seq.m_pDisplayBits.get();
-    in.rowPitch = int32_t(DibRowPitch(seq.m_bih.biWidth));
-    in.sizeImage = seq.m_bih.biSizeImage;
-    return in;
-}
-
 // One composition of the frame on display on the calling thread alone.
 void ComposeOnOneThread(const CVidSeq& seq, ColourChoice colour) {
     const FrameSamples samples = seq.PrimarySamples();
@@ -245,7 +227,7 @@ void ComposeOnOneThread(const CVidSeq& seq, ColourChoice colour) {
         ComposeDeep(deep);
         return;
     }
-    ComposeFrame(ColourInputOf(seq, ConversionOf(colour)));
+    ComposeFrame(seq.ComposeInputOf(ConversionOf(colour)));
 }
 
 void BM_ColourCompose(benchmark::State& state, const char* layoutName, bool b444, Size size,

@@ -223,11 +223,7 @@ bool CVidSeq::ComposeDeepFrames(const ComposeInput& in, ColourChoice choice) con
     return true;
 }
 
-void CVidSeq::Compose() {
-    // Compose runs only on a geometry set up for the current size; anything else draws nothing.
-    // Every plane size and stride is checked, not only the pixel count: 2x8 after 8x2 would
-    // otherwise walk the planes with the old strides and read outside the frame buffer.
-    if (!GeometryIsSetUp()) return;
+ComposeInput CVidSeq::ComposeInputOf(const ColourConversion& colour) const {
     ComposeInput in;
     in.frame = m_pFrame.get();
     in.dualFrame = HasDualPicture() ? m_pDualFrame.get() : nullptr;
@@ -243,12 +239,22 @@ void CVidSeq::Compose() {
     in.delta = m_bDelta;
     in.shift = std::clamp<int32_t>(m_pMainFrame ? int32_t(m_pMainFrame->m_nDeltaShift) : 0, 0,
                                    kMaxDeltaShift);
-    const ColourChoice choice = m_colour;
-    const ColourConversion builtin = BuiltinConversion(m_tabVtoR, m_tabUtoG, m_tabVtoG, m_tabUtoB);
-    in.colour = choice == ColourChoice::Builtin ? &builtin : &ConversionOf(choice);
+    in.colour = &colour;
     in.bits = m_pDisplayBits.get();
     in.rowPitch = static_cast<int32_t>(DibRowPitch(m_bih.biWidth));
     in.sizeImage = m_bih.biSizeImage;
+    return in;
+}
+
+void CVidSeq::Compose() {
+    // Compose runs only on a geometry set up for the current size; anything else draws nothing.
+    // Every plane size and stride is checked, not only the pixel count: 2x8 after 8x2 would
+    // otherwise walk the planes with the old strides and read outside the frame buffer.
+    if (!GeometryIsSetUp()) return;
+    const ColourChoice choice = m_colour;
+    const ColourConversion builtin = BuiltinConversion(m_tabVtoR, m_tabUtoG, m_tabVtoG, m_tabUtoB);
+    const ComposeInput in =
+        ComposeInputOf(choice == ColourChoice::Builtin ? builtin : ConversionOf(choice));
     if (const int32_t plane = m_nPlane; plane >= 1 && plane <= 3) {
         ComposePlane(in, plane);
         return;

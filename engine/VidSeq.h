@@ -24,6 +24,7 @@
 #include <string>
 
 class COstrandView;
+struct ColourConversion;
 struct ComposeInput;
 class CMainFrameState;
 
@@ -95,6 +96,9 @@ public:
 
     // Builds the display bitmap from the frame buffers in the current display mode.
     void Compose();
+    // What Compose composes the frames on display from, in the display mode and `colour` (which
+    // must outlive the input).
+    ComposeInput ComposeInputOf(const ColourConversion& colour) const;
 
     // The layout of the primary file, with m_b444 kept in step ("Enable 4:4:4" is checked exactly
     // for yuv444p). Takes effect at the next ApplyGeometry.
