@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <semaphore>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,8 +16,26 @@ namespace {
 
 constexpr int kAhead = 3; // frames each worker may measure ahead of the caller
 
+std::atomic<int> g_refusedStarts{0}; // thread starts still to refuse, for tests
+
 int WorkerCount() {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+}
+
+std::thread StartThread(std::function<void()> run) {
+    if (g_refusedStarts.load() > 0 && g_refusedStarts.fetch_sub(1) > 0)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(run));
+}
+
+// Reads frame `frame` of both files into `a` and `b` and measures it; false when a file does not
+// hold it whole.
+bool ReadAndMeasure(PairFiles& files, int64_t frame, uint8_t* a, uint8_t* b,
+                    PairMeasures& measures) {
+    if (files.ReadFrames(0, frame, 1, a) != 1 || files.ReadFrames(1, frame, 1, b) != 1)
+        return false;
+    measures = MeasureFrames(files.ViewIn(0, a, 0), files.ViewIn(1, b, 0));
+    return true;
 }
 
 // Reads and measures frames `phase` + 1, `phase` + 1 + `step`, ... of both files, each into the
@@ -25,7 +45,7 @@ public:
     Worker(PairFiles& files, int64_t count, int phase, int step)
         : m_files(files), m_count(count), m_phase(phase), m_step(step),
           m_a(files.File(0).FrameBuffer(1)), m_b(files.File(1).FrameBuffer(1)) {
-        m_thread = std::thread([this] { Run(); });
+        m_thread = StartThread([this] { Run(); });
     }
     ~Worker() {
         m_stop.store(true);
@@ -58,11 +78,7 @@ private:
             if (m_stop.load()) return;
             Slot& slot = m_slot[SlotOf(frame)];
             try {
-                slot.whole = m_files.ReadFrames(0, frame, 1, m_a.get()) == 1 &&
-                             m_files.ReadFrames(1, frame, 1, m_b.get()) == 1;
-                if (slot.whole)
-                    slot.measures = MeasureFrames(m_files.ViewIn(0, m_a.get(), 0),
-                                                  m_files.ViewIn(1, m_b.get(), 0));
+                slot.whole = ReadAndMeasure(m_files, frame, m_a.get(), m_b.get(), slot.measures);
             } catch (...) {
                 slot.whole = false;
                 slot.error = std::current_exception();
@@ -83,14 +99,46 @@ private:
     std::thread m_thread;
 };
 
+// As many workers as the system lets start, up to `wanted`, perhaps none: each takes every
+// `step`-th frame, so a refused start means starting them all again, fewer.
+std::vector<std::unique_ptr<Worker>> StartWorkers(PairFiles& files, int64_t count, int wanted) {
+    for (int step = wanted; step >= 1; --step) {
+        std::vector<std::unique_ptr<Worker>> workers;
+        try {
+            for (int phase = 0; phase < step; ++phase)
+                workers.push_back(std::make_unique<Worker>(files, count, phase, step));
+            return workers;
+        } catch (const std::system_error&) {
+        }
+    }
+    return {};
+}
+
+// The measurement on the calling thread alone, when no worker could start.
+int64_t MeasureHere(PairFiles& files, int64_t count, const FrameMeasured& onFrame) {
+    const auto a = files.File(0).FrameBuffer(1), b = files.File(1).FrameBuffer(1);
+    PairMeasures measures;
+    int64_t measured = 0;
+    for (int64_t frame = 1; frame <= count; ++frame) {
+        if (!ReadAndMeasure(files, frame, a.get(), b.get(), measures)) break;
+        ++measured;
+        if (!onFrame(frame, measures)) break;
+    }
+    return measured;
+}
+
 } // namespace
+
+void RefuseThreadStartsForTesting(int count) {
+    g_refusedStarts.store(count);
+}
 
 int64_t MeasurePair(PairFiles& files, int64_t count, const FrameMeasured& onFrame) {
     if (count <= 0) return 0;
-    const int step = static_cast<int>(std::min<int64_t>(WorkerCount(), count));
-    std::vector<std::unique_ptr<Worker>> workers;
-    for (int phase = 0; phase < step; ++phase)
-        workers.push_back(std::make_unique<Worker>(files, count, phase, step));
+    const auto workers =
+        StartWorkers(files, count, static_cast<int>(std::min<int64_t>(WorkerCount(), count)));
+    if (workers.empty()) return MeasureHere(files, count, onFrame);
+    const int step = static_cast<int>(workers.size());
     int64_t measured = 0;
     for (int64_t frame = 1; frame <= count; ++frame) {
         Worker& worker = *workers[(frame - 1) % step];

@@ -15,6 +15,10 @@ class PairFiles;
 using FrameMeasured = std::function<bool(int64_t frame, const PairMeasures& measures)>;
 
 // Measures frames 1 to `count`, or until a file no longer holds the next frame whole (it shrank
-// meanwhile). Returns the frames measured. Throws PairFileError when a read fails or the frames
-// cannot be had in memory.
+// meanwhile). Returns the frames measured. Fewer workers start when the system refuses threads,
+// and with none the caller's thread measures alone. Throws PairFileError when a read fails or
+// the frames cannot be had in memory.
 int64_t MeasurePair(PairFiles& files, int64_t count, const FrameMeasured& onFrame);
+
+// The next `count` thread starts of the measurement are refused, as by a system out of threads.
+void RefuseThreadStartsForTesting(int count);

@@ -284,4 +284,27 @@ TEST(PairMeasurement, MeasuresEveryFrameInOrder) {
     EXPECT_EQ(MeasurePair(files, 9, [](int64_t, const PairMeasures&) { return true; }), 5);
 }
 
+// A system that refuses threads: the measurement goes on with the workers it lets start, or on
+// the caller's thread alone, the same frames in the same order.
+TEST(PairMeasurement, RefusedThreadsMeanFewerWorkers) {
+    PairOnDisk pair("yuv420p", 8, 4, 9);
+    pair.Change(4, {0, 1, 1});
+    PairFiles files = pair.Write();
+    for (const int refused : {1, 2, 1000}) {
+        SCOPED_TRACE(refused);
+        RefuseThreadStartsForTesting(refused);
+        std::vector<int64_t> seen, differing;
+        EXPECT_EQ(MeasurePair(files, 9,
+                              [&](int64_t f, const PairMeasures& m) {
+                                  seen.push_back(f);
+                                  if (!m.Identical()) differing.push_back(f);
+                                  return f < 7;
+                              }),
+                  7);
+        EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(differing, (std::vector<int64_t>{4}));
+    }
+    RefuseThreadStartsForTesting(0);
+}
+
 } // namespace
