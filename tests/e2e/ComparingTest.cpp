@@ -104,12 +104,13 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
     const int ox = 0 - (px - x0) / zoom, oy = 70 - (py - y0) / zoom;
     ASSERT_GE(ox, 0);
     ASSERT_GE(oy, 0);
-    const int right = zoomed.viewClient.x + zoomed.viewClient.width;
-    const int bottom = zoomed.viewClient.y + zoomed.viewClient.height;
     int checked = 0;
-    // The pane may name the sample before the window has drawn the new picture: the screen is
-    // read again until it shows it, or the wait runs out.
-    const auto firstDifference = [&](const Image& screen) -> std::string {
+    // The pane may name the sample before the window has drawn the new picture, or laid out the
+    // scroll bars the new step needs: the screen and the view's client area are read again until
+    // they show it, or the wait runs out.
+    const auto firstDifference = [&](const ViewerState& now, const Image& screen) -> std::string {
+        const int right = now.viewClient.x + now.viewClient.width;
+        const int bottom = now.viewClient.y + now.viewClient.height;
         checked = 0;
         for (int y = y0; y < bottom; ++y) {
             for (int x = x0; x < right; ++x) {
@@ -123,8 +124,9 @@ TEST_F(Comparing, CtrlWheelZoomsAroundThePointerRepeatingEveryPixel) {
         }
         return "";
     };
-    ASSERT_EQ(viewer.WaitForScreen(
-                  [&](const ViewerState&, const Image& screen) { return firstDifference(screen); }),
+    ASSERT_EQ(viewer.WaitForScreen([&](const ViewerState& now, const Image& screen) {
+        return firstDifference(now, screen);
+    }),
               "");
     EXPECT_GT(checked, 100 * 100);
 
