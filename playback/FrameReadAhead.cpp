@@ -11,13 +11,18 @@
 
 namespace {
 
-// A piece small enough to share a frame out, large enough to be worth a thread.
+// A piece small enough to share a frame out, large enough to be worth a thread. A copy from the
+// system's cache, or a frame announced, gains little beyond a few threads.
 constexpr uint32_t kPieceBytes = 1u << 20;
-constexpr int32_t kMostPieces = 8;
-// A frame unpacked as it is read has more work in each byte: its pieces are smaller. Each is
-// read in parts that stay in a core's own cache until they are unpacked.
-constexpr uint32_t kUnpackedPieceBytes = 512u << 10;
-constexpr uint32_t kUnpackedPartBytes = 128u << 10;
+constexpr int32_t kMostCopyPieces = 8;
+// A frame unpacked as it is read has more work in each byte: its pieces are smaller and spread
+// over every core, as the unpacking of a frame in bands of rows is, more pieces than threads, so
+// that a thread the system holds back leaves its share to the others. Each piece is read in parts
+// that stay in the core's own cache until they are unpacked.
+constexpr uint32_t kUnpackedPieceBytes = 256u << 10;
+constexpr uint32_t kUnpackedPartBytes = 64u << 10;
+constexpr int32_t kMostPieces = 32;
+constexpr int32_t kMostThreads = 16;
 // How far ahead of a read the disk is kept busy: enough to cover a composition and a paint.
 constexpr uint64_t kAnnouncedBytes = 16u << 20;
 // Linux fetches at most the device's read-ahead window (128 KiB by default) of one WILLNEED and
@@ -29,7 +34,7 @@ constexpr uint64_t kAnnouncePiece = 128u << 10;
 CRowBandPool& ReadingPool() {
     static CRowBandPool* const pool = [] {
         const int32_t threads = int32_t(std::thread::hardware_concurrency());
-        return new CRowBandPool(std::clamp(threads - 1, 0, kMostPieces - 1));
+        return new CRowBandPool(std::clamp(threads - 1, 0, kMostThreads - 1));
     }();
     return *pool;
 }
@@ -45,7 +50,7 @@ void AnnounceFrameAhead(const CFile& file, uint64_t at, uint32_t count) {
     const uint64_t begin = at + frames * count, end = begin + count;
     const auto pieces = int32_t((count + kAnnouncePiece - 1) / kAnnouncePiece);
     CRowBandPool& pool = ReadingPool();
-    pool.Run(pieces, 1, std::min(pieces, pool.Threads()), [&](RowBand band) {
+    pool.Run(pieces, 1, std::min({pieces, pool.Threads(), kMostCopyPieces}), [&](RowBand band) {
         for (int32_t i = band.begin; i < band.end; ++i) {
             const uint64_t piece = begin + uint64_t(i) * kAnnouncePiece;
             file.AdviseWillNeed(piece, std::min(kAnnouncePiece, end - piece));
@@ -62,8 +67,9 @@ struct Pieces {
 
 Pieces PiecesOf(uint32_t count, int32_t threads, const CFrameUnpacker* unpack) {
     const uint32_t piece = unpack ? kUnpackedPieceBytes : kPieceBytes;
+    const int32_t most = unpack ? kMostPieces : std::min(threads, kMostCopyPieces);
     Pieces pieces;
-    pieces.count = int32_t(std::clamp<uint32_t>(count / piece, 1, uint32_t(threads)));
+    pieces.count = int32_t(std::clamp<uint32_t>(count / piece, 1, uint32_t(most)));
     // BandOf splits rows; here a "row" is a byte of the frame.
     constexpr int32_t kPage = 4096;
     for (int32_t i = 0; i < pieces.count; ++i) {
