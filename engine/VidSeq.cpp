@@ -1,7 +1,6 @@
 #include "engine/VidSeq.h"
 
 #include "colour/BuiltinTables.h"
-#include "colour/DeepConversions.h"
 #include "formats/FrameUnpack.h"
 #include "formats/FrameUnpacker.h"
 #include "formats/Y4mHeader.h"
@@ -85,11 +84,6 @@ CVidSeq::FileBuffers CVidSeq::AllocateFileBuffers(const PixelLayout& layout, con
         const int64_t samples = NativeSamples(file);
         frames.native.reset(new (std::nothrow) uint16_t[static_cast<size_t>(samples)]);
         if (!frames.native) ThrowNoMemoryFor(g);
-        // Every standard conversion of these samples is made now, on the thread that sets the
-        // file up, so that neither a change of the choice nor a frame played makes one.
-        if (!PrepareDeepConversions(layout.depth))
-            throw CGeometryException("There is not enough memory for the colour tables of " +
-                                     std::to_string(int(layout.depth)) + "-bit samples.");
     }
     return frames;
 }
