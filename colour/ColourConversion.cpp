@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 
 namespace {
 
@@ -30,22 +31,8 @@ struct StandardTables {
     ColourConversion conversion;
 
     explicit StandardTables(const ColourStandard& standard) {
-        const SampleRange range = RangeOf(standard.fullRange, 8);
-        const MatrixCoefficients m = CoefficientsOf(standard.weights);
-        const double chromaScale = 255 / range.chromaSpan;
-        const double lumaScale = 255 / range.lumaSpan;
         ColourConversion& c = conversion;
-        c.form = standard.fullRange ? ConversionForm::Full : ConversionForm::Limited;
-        c.fractionBits = kFractionBits;
-        c.round = 1 << (kFractionBits - 1);
-        // (y * 256 * k) >> 16 is y * k / 256, in units of 2^-5.
-        c.lumaScale = Fixed(lumaScale, 8 + kFractionBits);
-        c.lumaOffset = Fixed(-range.black * lumaScale, kFractionBits);
-        // A contribution ((i - 128) * 256 * k) >> 16 is (i - 128) * k / 256, in units of 2^-5.
-        c.kVtoR = Fixed(m.vToR * chromaScale, 8 + kFractionBits);
-        c.kUtoG = Fixed(m.uToG * chromaScale, 8 + kFractionBits);
-        c.kVtoG = Fixed(m.vToG * chromaScale, 8 + kFractionBits);
-        c.kUtoB = Fixed(m.uToB * chromaScale, 8 + kFractionBits);
+        c = FormulasOf(standard, 8);
         for (int32_t i = 0; i < 256; ++i) {
             luma[i] = LumaOf(c, i);
             vToR[i] = ProductOf(c.kVtoR, i);
@@ -135,32 +122,25 @@ bool TablesFollowFormulas(const ColourConversion& c) {
            FollowsProduct(c.vToG, c.kVtoG) && FollowsProduct(c.uToB, c.kUtoB);
 }
 
-DeepConversion::DeepConversion(const ColourStandard& standard, int32_t depth) {
-    const size_t entries = size_t(1) << depth;
-    m_tables.reset(new int32_t[5 * entries]);
+// The factors take samples at the top of 16 bits to units of 2^-kFractionBits of output, so that
+// 8-bit and deeper conversions share their units.
+ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth) {
     const SampleRange range = RangeOf(standard.fullRange, depth);
     const MatrixCoefficients m = CoefficientsOf(standard.weights);
     const double chromaScale = 255 / range.chromaSpan;
     const double lumaScale = 255 / range.lumaSpan;
-    const double fraction = std::ldexp(1.0, kFractionBits);
-    int32_t* luma = m_tables.get();
-    int32_t* tables[4] = {luma + entries, luma + 2 * entries, luma + 3 * entries,
-                          luma + 4 * entries};
-    const double coefficients[4] = {m.vToR, m.uToG, m.vToG, m.uToB};
-    for (size_t i = 0; i < entries; ++i) {
-        luma[i] = int32_t(std::floor((double(i) - range.black) * lumaScale * fraction + 0.5));
-        for (int t = 0; t < 4; ++t)
-            tables[t][i] = int32_t(std::floor(
-                (double(i) - range.chromaCentre) * coefficients[t] * chromaScale * fraction + 0.5));
-    }
-    ColourConversion& c = m_conversion;
-    c.form = standard.fullRange ? ConversionForm::Full : ConversionForm::Limited;
+    ColourConversion c;
+    // At 8 bits full range takes Y as it is; deeper full-range codes are not whole output units.
+    c.form = standard.fullRange && depth == 8 ? ConversionForm::Full : ConversionForm::Scaled;
     c.depth = depth;
-    c.luma = luma;
-    c.vToR = tables[0];
-    c.uToG = tables[1];
-    c.vToG = tables[2];
-    c.uToB = tables[3];
     c.fractionBits = kFractionBits;
     c.round = 1 << (kFractionBits - 1);
+    // (AtTop(y) * k) >> 16 is y * k / 2^depth, in units of 2^-5.
+    c.lumaScale = Fixed(lumaScale, depth + kFractionBits);
+    c.lumaOffset = Fixed(-range.black * lumaScale, kFractionBits);
+    c.kVtoR = Fixed(m.vToR * chromaScale, depth + kFractionBits);
+    c.kUtoG = Fixed(m.uToG * chromaScale, depth + kFractionBits);
+    c.kVtoG = Fixed(m.vToG * chromaScale, depth + kFractionBits);
+    c.kUtoB = Fixed(m.uToB * chromaScale, depth + kFractionBits);
+    return c;
 }

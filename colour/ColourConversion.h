@@ -1,31 +1,31 @@
-// A colour conversion in integers, as the composition uses it: a luminance table that holds the
-// offset and scale of the range, and four tables of chroma contributions, all in fixed point with
+// A colour conversion in integers, as the composition uses it: a luminance part that holds the
+// offset and scale of the range, and four chroma contributions, all in fixed point with
 // `fractionBits` fraction bits. For samples y, u, v of `depth` bits:
-//   red   = (luma[y] + vToR[v] + round) >> fractionBits
-//   green = (luma[y] + uToG[u] + vToG[v] + round) >> fractionBits
-//   blue  = (luma[y] + uToB[u] + round) >> fractionBits
-// each then limited to 0 ... 255. The built-in tables are the case of Y as stored, no fraction
-// and no rounding. For 8-bit samples every table follows an exact integer formula of the sample,
-// which the vector compositions compute instead of looking the tables up.
+//   red   = (luma(y) + vToR(v) + round) >> fractionBits
+//   green = (luma(y) + uToG(u) + vToG(v) + round) >> fractionBits
+//   blue  = (luma(y) + uToB(u) + round) >> fractionBits
+// each then limited to 0 ... 255. The built-in conversion is the case of Y as stored, no fraction
+// and no rounding. Every standard conversion follows exact integer formulas of the sample, which
+// the vector compositions compute; at 8 bits the parts are also kept as tables for the scalar
+// composition, and deeper samples, with up to 65,536 values, have no tables at all.
 #pragma once
 
 #include "colour/ColourChoice.h"
 
 #include <cstdint>
-#include <memory>
 
-// How the vector compositions compute the tables of an 8-bit conversion.
+// How the vector compositions compute the parts of a conversion.
 enum class ConversionForm : uint8_t {
     Builtin, // the built-in formulas (colour/BuiltinTables.h), Y as stored
-    Full,    // contribution formulas, Y as stored
-    Limited, // contribution formulas, Y scaled: ((y * 256 * lumaScale) >> 16) + lumaOffset
+    Full,    // contribution formulas, Y as stored (8-bit full range)
+    Scaled,  // contribution formulas, Y scaled (limited range, and full range above 8 bits)
 };
 
 inline constexpr int32_t kFractionBits = 5;
 
 struct ColourConversion {
     ConversionForm form = ConversionForm::Builtin;
-    int32_t depth = 8; // bits per sample; each table has 2^depth entries
+    int32_t depth = 8; // bits per sample, 8 to 16; the tables, 8 bits only, have 256 entries
     const int32_t* luma = nullptr;
     const int32_t* vToR = nullptr;
     const int32_t* uToG = nullptr;
@@ -34,20 +34,26 @@ struct ColourConversion {
     int32_t fractionBits = 0;
     int32_t round = 0; // a half, 2^(fractionBits - 1), or none
 
-    // The 8-bit formulas of the forms Full and Limited. A contribution is
-    // ((i - 128) * 256 * k) >> 16; in full range the luminance is y << kFractionBits.
+    // The formulas of the forms Full and Scaled, on samples moved to the top of 16 bits. A
+    // contribution is (((i - centre) << (16 - depth)) * k) >> 16; in 8-bit full range the
+    // luminance is y << kFractionBits.
     int16_t lumaScale = 0, lumaOffset = 0;
     int16_t kVtoR = 0, kUtoG = 0, kVtoG = 0, kUtoB = 0;
 };
 
-// The formula of a contribution table of forms Full and Limited (arithmetic shift: a floor).
-constexpr int32_t ProductOf(int16_t k, int32_t i) {
-    return ((i - 128) * 256 * k) >> 16;
+// A sample of `depth` bits moved to the top of 16 bits.
+constexpr int32_t AtTop(int32_t i, int32_t depth) {
+    return i * (1 << (16 - depth));
 }
 
-// The formula of the luminance table of the form Limited.
+// The formula of a contribution of forms Full and Scaled (arithmetic shift: a floor).
+constexpr int32_t ProductOf(int16_t k, int32_t i, int32_t depth = 8) {
+    return (AtTop(i - (1 << (depth - 1)), depth) * k) >> 16;
+}
+
+// The formula of the luminance part of the form Scaled (lumaScale is positive).
 constexpr int32_t ScaledLumaOf(const ColourConversion& c, int32_t y) {
-    return ((y * 256 * c.lumaScale) >> 16) + c.lumaOffset;
+    return ((AtTop(y, c.depth) * c.lumaScale) >> 16) + c.lumaOffset;
 }
 
 // The formula of an 8-bit luminance table of any form.
@@ -57,7 +63,7 @@ constexpr int32_t LumaOf(const ColourConversion& c, int32_t y) {
         return y;
     case ConversionForm::Full:
         return y << kFractionBits;
-    case ConversionForm::Limited:
+    case ConversionForm::Scaled:
         return ScaledLumaOf(c, y);
     }
     return y;
@@ -75,16 +81,7 @@ const ColourConversion& ConversionOf(ColourChoice choice);
 // vector composition computes the same picture.
 bool TablesFollowFormulas(const ColourConversion& c);
 
-// A conversion of a standard for samples of more than 8 bits, with tables of its own, rounded
-// from the exact coefficients. The built-in choice has no such form; its tables take 8 bits.
-class DeepConversion {
-public:
-    DeepConversion(const ColourStandard& standard, int32_t depth);
-    DeepConversion(const DeepConversion&) = delete;
-    DeepConversion& operator=(const DeepConversion&) = delete;
-    const ColourConversion& conversion() const { return m_conversion; }
-
-private:
-    std::unique_ptr<int32_t[]> m_tables;
-    ColourConversion m_conversion;
-};
+// The formulas of a standard at a depth of 8 to 16 bits, rounded from the exact coefficients,
+// without tables (ConversionOf adds them at 8 bits). Deeper samples take the form Scaled in both
+// ranges. The built-in choice has no such form; its tables take 8 bits.
+ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth);

@@ -1,6 +1,6 @@
-// The conversions of samples deeper than 8 bits, one per standard choice and depth, made when a
-// file of that depth is set up and kept for the process. The composition only looks them up, so
-// nothing is built or allocated on the thread that plays the frames.
+// The conversions of samples deeper than 8 bits, one per standard choice and depth. They are
+// formulas without tables, made together on first use into storage of their own, so that
+// neither a change of the choice nor a frame played allocates anything.
 #pragma once
 
 #include "colour/ColourChoice.h"
@@ -8,11 +8,6 @@
 
 #include <cstdint>
 
-// Makes the conversions of every standard choice at `depth` (9 to 16) that are not made yet, so
-// that changing the choice later needs nothing new. False when the memory for them is refused;
-// the ones made stay.
-bool PrepareDeepConversions(int32_t depth);
-
-// The conversion made for a standard choice and depth, or null: Built-in, a depth of 8 or less,
-// or one never prepared.
-const ColourConversion* PreparedDeepConversion(ColourChoice choice, int32_t depth);
+// The conversion of a standard choice at a depth of 9 to 16 bits, or null: Built-in, or a depth
+// outside that span.
+const ColourConversion* DeepConversionOf(ColourChoice choice, int32_t depth);

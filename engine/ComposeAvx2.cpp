@@ -24,6 +24,13 @@ struct Avx2 {
     static V LoadWidened(const uint8_t* p) {
         return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     }
+    // Words 8 * half to 8 * half + 7 of each 16-word lane, so that packing the two halves puts
+    // the pixels of each lane in order.
+    static V LoadWords(const uint16_t* p, int half) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * half));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 + 8 * half));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    }
     static void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
     // Each lane holds 48 bytes of output in three parts; the row wants lane 0's parts, then
     // lane 1's.
@@ -53,6 +60,8 @@ struct Avx2 {
     template <int n> static V Slli16(V a) { return _mm256_slli_epi16(a, n); }
     static V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
     static V PackS16(V a, V b) { return _mm256_packs_epi16(a, b); }
+    static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
     static V Shuffle8(V a, V mask) { return _mm256_shuffle_epi8(a, mask); }
     static Count CountOf(int32_t shift) { return _mm_cvtsi32_si128(shift); }
     static V ShiftLeft16(V a, Count count) { return _mm256_sll_epi16(a, count); }
@@ -66,6 +75,10 @@ OSTRAND_END_TARGET
 
 void ComposeAvx2(const ComposeInput& in) {
     compose::ComposeRows<compose::VectorKernel<Avx2>>(in);
+}
+
+void ComposeNativeAvx2(const NativeComposeInput& in) {
+    compose::ComposeNativeRows<compose::VectorKernel<Avx2, uint16_t>>(in);
 }
 
 #endif

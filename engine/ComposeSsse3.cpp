@@ -23,6 +23,9 @@ struct Ssse3 {
         return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const V*>(p)),
                                  _mm_setzero_si128());
     }
+    static V LoadWords(const uint16_t* p, int half) {
+        return _mm_loadu_si128(reinterpret_cast<const V*>(p + 8 * half));
+    }
     static void Store(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
     static void StoreParts(uint8_t* out, V p0, V p1, V p2) {
         Store(out, p0);
@@ -50,6 +53,8 @@ struct Ssse3 {
     template <int n> static V Slli16(V a) { return _mm_slli_epi16(a, n); }
     static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
     static V PackS16(V a, V b) { return _mm_packs_epi16(a, b); }
+    static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
     static V Shuffle8(V a, V mask) { return _mm_shuffle_epi8(a, mask); }
     static Count CountOf(int32_t shift) { return _mm_cvtsi32_si128(shift); }
     static V ShiftLeft16(V a, Count count) { return _mm_sll_epi16(a, count); }
@@ -63,6 +68,10 @@ OSTRAND_END_TARGET
 
 void ComposeSsse3(const ComposeInput& in) {
     compose::ComposeRows<compose::VectorKernel<Ssse3>>(in);
+}
+
+void ComposeNativeSsse3(const NativeComposeInput& in) {
+    compose::ComposeNativeRows<compose::VectorKernel<Ssse3, uint16_t>>(in);
 }
 
 #endif

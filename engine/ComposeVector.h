@@ -1,23 +1,31 @@
-// The vector composition, written once for every vector width. `Isa` wraps the instructions of
-// one instruction set (ComposeSsse3.cpp, ComposeAvx2.cpp); this kernel holds the algorithm. The
-// even and the odd pixels of a block are handled in separate 16-bit halves, so that a 4:2:0
-// chroma sample lines up with both of its pixels; only the stores put the bytes in row order.
-// Wider vectors work in 128-bit lanes side by side, each lane as one 16-pixel block would.
+// The vector composition, written once for every vector width and both sample sizes. `Isa` wraps
+// the instructions of one instruction set (ComposeSsse3.cpp, ComposeAvx2.cpp); this kernel holds
+// the algorithm. A block's pixels are handled in two 16-bit halves. Of 8-bit samples (T uint8_t)
+// the halves are the even and the odd pixels, so that a 4:2:0 chroma sample lines up with both of
+// its pixels; only the stores put the bytes in row order. Samples of 9 to 16 bits (T uint16_t,
+// the native samples of deep files) already take 16-bit lanes: the halves are the first and the
+// second eight pixels of each 128-bit lane, and the contributions of a shared chroma sample are
+// computed once and then spread to both of its pixels. Wider vectors work in 128-bit lanes side
+// by side, each lane as one 16-pixel block would.
 //
 // The colour tables are computed, not looked up, by the formulas of the conversion's form
 // (colour/ColourConversion.h). A pixel is the sum of a luminance part and a chroma contribution,
 // which is computed once for the pixels that share a chroma sample; the luminance offset rides on
-// the contribution, and in limited range one rounding multiply makes each sum whole (a shift would
-// take an add for the half besides, and it competes with the shuffles of the stores).
+// the contribution, and in the form Scaled one rounding multiply makes each sum whole (a shift
+// would take an add for the half besides, and it competes with the shuffles of the stores). Deep
+// samples are first moved to the top of 16 bits, where the formulas of every depth meet those of
+// 8 bits.
 //
 // Include this header only inside the instruction set's target region (engine/TargetRegion.h),
 // after engine/ComposeRows.h, so that every function here is compiled for the instructions it
 // uses. Isa provides, for vectors V of Isa::kBytes bytes:
 //   Load(p), LoadWidened(p) (kBytes / 2 bytes to 16-bit lanes, in lane order), Store(p, v),
-//   StoreParts(out, p0, p1, p2) (three vectors of spread bytes to 3 * kBytes bytes of a row),
-//   Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, Sub16, MulhiU16, MulhiS16, MulhrsS16, Abs16,
-//   Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16, PackS16, Shuffle8 (within
-//   each 128-bit lane), and a shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
+//   LoadWords(p, half) (the 16-bit words of pixels half * 8 to half * 8 + 7 of each 128-bit lane
+//   of a block of kBytes pixels), StoreParts(out, p0, p1, p2) (three vectors of spread bytes to
+//   3 * kBytes bytes of a row), Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, Sub16, MulhiU16,
+//   MulhiS16, MulhrsS16, Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16,
+//   PackS16, UnpackLo16, UnpackHi16, Shuffle8 (the last three within each 128-bit lane), and a
+//   shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
 #pragma once
 
 #include "engine/ComposeRows.h"
@@ -41,9 +49,14 @@ template <class C> struct BlockChroma<C, true> {
     const C& odd() const { return oddPixels; }
 };
 
-template <class Isa> struct VectorKernel {
+template <class Isa, class T = uint8_t> struct VectorKernel {
     using V = typename Isa::V;
+    using Sample = T;
     static constexpr int32_t kBlock = Isa::kBytes;
+    static constexpr bool kWords = sizeof(T) == 2;
+    static_assert(sizeof(T) == 1 || kWords);
+    // Whether the halves are the even and the odd pixels.
+    static constexpr bool kPaired = !kWords;
 
     // The even and the odd bytes of a vector, as 16-bit values.
     struct Halves {
@@ -63,12 +76,13 @@ template <class Isa> struct VectorKernel {
     }
 
     static V PartOf(int part, V b, V g, V r) {
-        const auto& masks = kBgrMasks<kBlock>[part];
+        const auto& masks = kBgrMasks<kBlock, kPaired>[part];
         const V bg = Isa::Or(Isa::Shuffle8(b, Mask(masks[0])), Isa::Shuffle8(g, Mask(masks[1])));
         return Isa::Or(bg, Isa::Shuffle8(r, Mask(masks[2])));
     }
 
-    // A block of blue, green and red bytes, paired, to 3 * kBlock bytes of the bitmap row.
+    // A block of blue, green and red bytes, in the order of the halves, to 3 * kBlock bytes of
+    // the bitmap row.
     static void StoreBgr(uint8_t* out, V b, V g, V r) {
         Isa::StoreParts(out, PartOf(0, b, g, r), PartOf(1, b, g, r), PartOf(2, b, g, r));
     }
@@ -85,11 +99,33 @@ template <class Isa> struct VectorKernel {
         V round;                  // a half, in fixed point
         V offset;                 // the luminance offset
         V lumaScale;
+        typename Isa::Count toTop; // moves a deep sample to the top of 16 bits
         explicit Constants(const ColourConversion& c)
             : vToR(Isa::Set16(c.kVtoR)), uToG(Isa::Set16(c.kUtoG)), vToG(Isa::Set16(c.kVtoG)),
               uToB(Isa::Set16(c.kUtoB)), round(Isa::Set16(int16_t(c.round))),
-              offset(Isa::Set16(c.lumaOffset)), lumaScale(Isa::Set16(c.lumaScale)) {}
+              offset(Isa::Set16(c.lumaOffset)), lumaScale(Isa::Set16(c.lumaScale)),
+              toTop(Isa::CountOf(16 - c.depth)) {}
     };
+
+    static V LoadAt(const T* p) { return Isa::Load(reinterpret_cast<const uint8_t*>(p)); }
+
+    // The deep samples of one half of a block, at the top of 16 bits.
+    static V WordsAtTop(const Constants& k, const T* p, int half) {
+        return Isa::ShiftLeft16(Isa::LoadWords(p, half), k.toTop);
+    }
+
+    // Chroma samples in 16-bit lanes, less the centre of their range: whole for the built-in
+    // formulas, at the top of 16 bits for the others.
+    template <ConversionForm C> static V Centred(const Constants& k, V samples) {
+        if constexpr (kWords) {
+            static_assert(C == ConversionForm::Scaled, "deep samples take the form Scaled");
+            return Isa::Xor(Isa::ShiftLeft16(samples, k.toTop), Isa::Set16(int16_t(0x8000)));
+        } else if constexpr (C == ConversionForm::Builtin) {
+            return Isa::Sub16(samples, Isa::Set16(128));
+        } else {
+            return Isa::template Slli16<8>(Isa::Sub16(samples, Isa::Set16(128)));
+        }
+    }
 
     template <const ContributionFormula& F> static V Magnitude(V a) {
         static_assert(F.whole >= 0 && F.whole <= 2);
@@ -105,10 +141,8 @@ template <class Isa> struct VectorKernel {
         V b, g, r;
     };
 
-    template <ConversionForm C>
-    static Contribution ContributionOf(const Constants& k, V u16, V v16) {
-        const V du = Isa::Sub16(u16, Isa::Set16(128));
-        const V dv = Isa::Sub16(v16, Isa::Set16(128));
+    // The contributions of centred samples (Centred).
+    template <ConversionForm C> static Contribution ContributionOf(const Constants& k, V du, V dv) {
         if constexpr (C == ConversionForm::Builtin) {
             static_assert(!kUtoBFormula.negative && !kVtoRFormula.negative);
             static_assert(kUtoGFormula.negative && kVtoGFormula.negative);
@@ -120,13 +154,21 @@ template <class Isa> struct VectorKernel {
                     Isa::Sub16(Isa::Zero(), Isa::Add16(gu, gv)),
                     Isa::Sign16(Magnitude<kVtoRFormula>(av), dv)};
         } else {
-            // ((i - 128) * 256 * k) >> 16.
-            const V su = Isa::template Slli16<8>(du);
-            const V sv = Isa::template Slli16<8>(dv);
-            return {Isa::MulhiS16(su, k.uToB),
-                    Isa::Add16(Isa::MulhiS16(su, k.uToG), Isa::MulhiS16(sv, k.vToG)),
-                    Isa::MulhiS16(sv, k.vToR)};
+            // (AtTop(i - centre) * k) >> 16.
+            return {Isa::MulhiS16(du, k.uToB),
+                    Isa::Add16(Isa::MulhiS16(du, k.uToG), Isa::MulhiS16(dv, k.vToG)),
+                    Isa::MulhiS16(dv, k.vToR)};
         }
+    }
+
+    // The contributions of the chroma samples of a block, shared by pairs of pixels, spread to
+    // the two halves of deep pixels.
+    static V SpreadTo(int half, V x) {
+        return half == 0 ? Isa::UnpackLo16(x, x) : Isa::UnpackHi16(x, x);
+    }
+
+    static Contribution SpreadTo(int half, const Contribution& x) {
+        return {SpreadTo(half, x.b), SpreadTo(half, x.g), SpreadTo(half, x.r)};
     }
 
     static Contribution Plus(const Contribution& x, V a) {
@@ -165,7 +207,7 @@ template <class Isa> struct VectorKernel {
     // A channel of a pixel from its luminance part and its prepared contribution.
     template <ConversionForm C> static V Sum(V luma, V contribution) {
         const V sum = Isa::Add16(luma, contribution);
-        if constexpr (C == ConversionForm::Limited)
+        if constexpr (C == ConversionForm::Scaled)
             return RoundedWhole(sum);
         else
             return sum;
@@ -173,60 +215,97 @@ template <class Isa> struct VectorKernel {
 
     // A difference of luminance parts in whole output units.
     template <ConversionForm C> static V LumaSum(V difference) {
-        if constexpr (C == ConversionForm::Limited)
+        if constexpr (C == ConversionForm::Scaled)
             return RoundedWhole(difference);
         else
             return difference;
     }
 
-    // The luminance parts of the even and the odd pixels of a block: as stored, or scaled in fixed
-    // point for limited range, taken straight from the bytes moved to the top of 16-bit lanes.
-    template <ConversionForm C> static Halves LumaPartsOf(const Constants& k, V bytes) {
-        if constexpr (C == ConversionForm::Limited)
+    // The luminance parts of the two halves of a block: as stored, or scaled in fixed point in
+    // the form Scaled, 8-bit samples taken straight from the bytes moved to the top of 16-bit
+    // lanes.
+    template <ConversionForm C> static Halves LumaPartsOf(const Constants& k, const T* y) {
+        if constexpr (kWords) {
+            static_assert(C == ConversionForm::Scaled, "deep samples take the form Scaled");
+            return {Isa::MulhiU16(WordsAtTop(k, y, 0), k.lumaScale),
+                    Isa::MulhiU16(WordsAtTop(k, y, 1), k.lumaScale)};
+        } else if constexpr (C == ConversionForm::Scaled) {
+            const V bytes = Isa::Load(y);
             return {Isa::MulhiU16(Isa::template Slli16<8>(bytes), k.lumaScale),
                     Isa::MulhiU16(Isa::And(bytes, Isa::Set16(int16_t(0xFF00))), k.lumaScale)};
-        else
-            return Split(bytes);
+        } else {
+            return Split(Isa::Load(y));
+        }
     }
 
-    // The luminance parts of a block; in chrominance only, those of 128 standing in for Y.
-    template <Paint P, ConversionForm C>
-    static Halves LumaAt(const Constants& k, const uint8_t* y) {
+    // The luminance part of the middle of the range of samples (128, or its deep equal at the
+    // top of 16 bits).
+    template <ConversionForm C> static V NeutralLuma(const Constants& k) {
+        if constexpr (C == ConversionForm::Scaled)
+            return Isa::MulhiU16(Isa::Set16(int16_t(0x8000)), k.lumaScale);
+        else
+            return Isa::Set16(128);
+    }
+
+    // The luminance parts of a block; in chrominance only, those of the middle standing in for Y.
+    template <Paint P, ConversionForm C> static Halves LumaAt(const Constants& k, const T* y) {
         if constexpr (P == Paint::Chroma) {
-            const V part = LumaPartsOf<C>(k, Isa::Set16(128)).even;
+            const V part = NeutralLuma<C>(k);
             return {part, part};
         } else {
-            return LumaPartsOf<C>(k, Isa::Load(y));
+            return LumaPartsOf<C>(k, y);
         }
     }
 
     // The differences of the primary and the dual luminance; none in chrominance only.
     template <Paint P, ConversionForm C>
-    static Halves LumaDifference(const Constants& k, const uint8_t* p, const uint8_t* d) {
+    static Halves LumaDifference(const Constants& k, const T* p, const T* d) {
         if constexpr (P == Paint::Chroma)
             return {Isa::Zero(), Isa::Zero()};
         else
             return Minus(LumaAt<P, C>(k, p), LumaAt<P, C>(k, d));
     }
 
-    template <bool k444> using Chroma = BlockChroma<Contribution, k444>;
+    // The contributions a block's pixels take: one set for both halves of 8-bit 4:2:0, where
+    // they line up, one set per half otherwise.
+    template <bool k444> using Chroma = BlockChroma<Contribution, k444 || kWords>;
+    // The contributions of a block's chroma samples: one set per half in 4:4:4, one set of the
+    // samples shared by pairs of pixels otherwise.
+    template <bool k444> using RawChroma = BlockChroma<Contribution, k444>;
 
     // The contributions of a block, as they stand.
     template <ConversionForm C, bool k444>
-    static Chroma<k444> RawChromaAt(const Constants& k, const Band<1>& band, int32_t c) {
-        if constexpr (k444) {
+    static RawChroma<k444> RawChromaAt(const Constants& k, const Band<1, T>& band, int32_t c) {
+        if constexpr (kWords && k444) {
+            return {ContributionOf<C>(k, Centred<C>(k, Isa::LoadWords(band.u + c, 0)),
+                                      Centred<C>(k, Isa::LoadWords(band.v + c, 0))),
+                    ContributionOf<C>(k, Centred<C>(k, Isa::LoadWords(band.u + c, 1)),
+                                      Centred<C>(k, Isa::LoadWords(band.v + c, 1)))};
+        } else if constexpr (kWords) {
+            return {ContributionOf<C>(k, Centred<C>(k, LoadAt(band.u + c / 2)),
+                                      Centred<C>(k, LoadAt(band.v + c / 2)))};
+        } else if constexpr (k444) {
             const Halves hu = Split(Isa::Load(band.u + c));
             const Halves hv = Split(Isa::Load(band.v + c));
-            return {ContributionOf<C>(k, hu.even, hv.even), ContributionOf<C>(k, hu.odd, hv.odd)};
+            return {ContributionOf<C>(k, Centred<C>(k, hu.even), Centred<C>(k, hv.even)),
+                    ContributionOf<C>(k, Centred<C>(k, hu.odd), Centred<C>(k, hv.odd))};
         } else {
-            return {ContributionOf<C>(k, Isa::LoadWidened(band.u + c / 2),
-                                      Isa::LoadWidened(band.v + c / 2))};
+            return {ContributionOf<C>(k, Centred<C>(k, Isa::LoadWidened(band.u + c / 2)),
+                                      Centred<C>(k, Isa::LoadWidened(band.v + c / 2)))};
         }
     }
 
+    // Prepared contributions of a block's chroma samples as its pixels take them.
+    template <bool k444> static Chroma<k444> Spread(const RawChroma<k444>& x) {
+        if constexpr (kWords && !k444)
+            return {SpreadTo(0, x.both), SpreadTo(1, x.both)};
+        else
+            return x;
+    }
+
     template <ConversionForm C, bool k444>
-    static Chroma<k444> ChromaAt(const Constants& k, const Band<1>& band, int32_t c) {
-        const Chroma<k444> raw = RawChromaAt<C, k444>(k, band, c);
+    static Chroma<k444> ChromaAt(const Constants& k, const Band<1, T>& band, int32_t c) {
+        const RawChroma<k444> raw = RawChromaAt<C, k444>(k, band, c);
         // The built-in contributions are whole as they stand. (Passing them through Prepared
         // copies them in a way that made the compiler spill them to memory.)
         if constexpr (C == ConversionForm::Builtin)
@@ -234,15 +313,15 @@ template <class Isa> struct VectorKernel {
         else if constexpr (k444)
             return {Prepared<C>(k, raw.evenPixels, false), Prepared<C>(k, raw.oddPixels, false)};
         else
-            return {Prepared<C>(k, raw.both, false)};
+            return Spread<k444>({Prepared<C>(k, raw.both, false)});
     }
 
     // The differences of the primary and the dual contributions, prepared.
     template <ConversionForm C, bool k444>
-    static Chroma<k444> DeltaChromaAt(const Constants& k, const Band<1>& p, const Band<1>& d,
+    static Chroma<k444> DeltaChromaAt(const Constants& k, const Band<1, T>& p, const Band<1, T>& d,
                                       int32_t c) {
-        const Chroma<k444> cp = RawChromaAt<C, k444>(k, p, c);
-        const Chroma<k444> cd = RawChromaAt<C, k444>(k, d, c);
+        const RawChroma<k444> cp = RawChromaAt<C, k444>(k, p, c);
+        const RawChroma<k444> cd = RawChromaAt<C, k444>(k, d, c);
         if constexpr (C == ConversionForm::Builtin && k444)
             return {Minus(cp.evenPixels, cd.evenPixels), Minus(cp.oddPixels, cd.oddPixels)};
         else if constexpr (C == ConversionForm::Builtin)
@@ -251,11 +330,11 @@ template <class Isa> struct VectorKernel {
             return {Prepared<C>(k, Minus(cp.evenPixels, cd.evenPixels), true),
                     Prepared<C>(k, Minus(cp.oddPixels, cd.oddPixels), true)};
         else
-            return {Prepared<C>(k, Minus(cp.both, cd.both), true)};
+            return Spread<k444>({Prepared<C>(k, Minus(cp.both, cd.both), true)});
     }
 
     // The chroma planes of a band, which all its rows share.
-    template <int N> static Band<1> ChromaOf(const Band<N>& band) {
+    template <int N> static Band<1, T> ChromaOf(const Band<N, T>& band) {
         return {{band.y[0]}, band.u, band.v};
     }
 
@@ -271,22 +350,24 @@ template <class Isa> struct VectorKernel {
         return Isa::Xor(Isa::PackS16(even, odd), Isa::Set8(-128));
     }
 
-    // A grey picture: Y as stored, or its luminance in limited range.
+    // A grey picture: Y as stored, or its luminance in the form Scaled.
     template <ConversionForm C, int N>
-    static void Grey(const Constants& k, const Band<N>& band, uint8_t* const (&out)[N], int32_t c) {
+    static void Grey(const Constants& k, const Band<N, T>& band, uint8_t* const (&out)[N],
+                     int32_t c) {
         for (int r = 0; r < N; ++r) {
-            if constexpr (C == ConversionForm::Limited) {
+            if constexpr (C == ConversionForm::Scaled) {
                 const Halves y = LumaAt<Paint::Luma, C>(k, band.y[r] + c);
                 StoreGrey(out[r] + 3 * c,
-                          Limited(Sum<C>(y.even, k.offset), Sum<C>(y.odd, k.offset)), true);
+                          Limited(Sum<C>(y.even, k.offset), Sum<C>(y.odd, k.offset)), kPaired);
             } else {
+                static_assert(!kWords, "deep samples take the form Scaled");
                 StoreGrey(out[r] + 3 * c, Isa::Load(band.y[r] + c), false);
             }
         }
     }
 
     template <Paint P, ConversionForm C, bool k444, int N>
-    static void Picture(const ColourConversion& colour, const Band<N>& band,
+    static void Picture(const ColourConversion& colour, const Band<N, T>& band,
                         uint8_t* const (&out)[N], int32_t n) {
         const Constants k(colour);
         for (int32_t c = 0; c < n; c += kBlock) {
@@ -306,7 +387,7 @@ template <class Isa> struct VectorKernel {
     }
 
     template <Paint P, ConversionForm C, bool k444, int N>
-    static void Delta(const ColourConversion& colour, const Band<N>& p, const Band<N>& d,
+    static void Delta(const ColourConversion& colour, const Band<N, T>& p, const Band<N, T>& d,
                       int32_t shift, uint8_t* const (&out)[N], int32_t n) {
         const Constants k(colour);
         const typename Isa::Count count = Isa::CountOf(shift);
@@ -315,7 +396,7 @@ template <class Isa> struct VectorKernel {
                 for (int r = 0; r < N; ++r) {
                     const Halves dy = LumaDifference<P, C>(k, p.y[r] + c, d.y[r] + c);
                     StoreGrey(out[r] + 3 * c,
-                              Scaled(LumaSum<C>(dy.even), LumaSum<C>(dy.odd), count), true);
+                              Scaled(LumaSum<C>(dy.even), LumaSum<C>(dy.odd), count), kPaired);
                 }
             } else {
                 const Chroma<k444> ch = DeltaChromaAt<C, k444>(k, ChromaOf(p), ChromaOf(d), c);

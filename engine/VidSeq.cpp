@@ -1,14 +1,15 @@
 #include "engine/VidSeq.h"
 
 #include "colour/BuiltinTables.h"
-#include "colour/DeepConversions.h"
 #include "formats/FrameUnpack.h"
+#include "formats/FrameUnpacker.h"
 #include "formats/Y4mHeader.h"
 #include "platform/AddressSpace.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -83,11 +84,6 @@ CVidSeq::FileBuffers CVidSeq::AllocateFileBuffers(const PixelLayout& layout, con
         const int64_t samples = NativeSamples(file);
         frames.native.reset(new (std::nothrow) uint16_t[static_cast<size_t>(samples)]);
         if (!frames.native) ThrowNoMemoryFor(g);
-        // Every standard conversion of these samples is made now, on the thread that sets the
-        // file up, so that neither a change of the choice nor a frame played makes one.
-        if (!PrepareDeepConversions(layout.depth))
-            throw CGeometryException("There is not enough memory for the colour tables of " +
-                                     std::to_string(int(layout.depth)) + "-bit samples.");
     }
     return frames;
 }
@@ -226,42 +222,50 @@ uint32_t CVidSeq::ReadMapped(CFile& file, const FileBuffers& frames, uint8_t* ta
 
 // A raw frame read straight into the shown frame keeps the bytes of a short read, black after
 // them; any other frame is shown only when it was read whole, the picture black otherwise. A file
-// with a frame map is read record by record at its own offsets, not with `read`.
+// with a frame map is read record by record at its own offsets, not with `read`. `read` unpacks
+// the frame as it reads it.
 uint32_t CVidSeq::ReadInto(CFile& file, const FileBuffers& frames, const FrameTargets& to,
                            FrameReader read) {
     uint8_t* const stored = to.raw ? to.raw : reinterpret_cast<uint8_t*>(to.native);
     uint8_t* target = frames.readsAsShown ? to.shown : stored;
+    const auto bytes = static_cast<uint32_t>(frames.geometry.frameBytes);
+    if (frames.readsAsShown && !file.GetFrameMap()) {
+        const uint32_t n = read(file, target, bytes, nullptr);
+        FillBlack(to.shown, n, m_shown.lumaBytes, static_cast<int32_t>(bytes));
+        return n;
+    }
+    UnpackTarget unpack;
+    unpack.shown = to.shown;
+    unpack.geometry = m_shown.planar;
+    unpack.native = to.native;
+    const std::optional<CFrameUnpacker> unpacker =
+        frames.readsAsShown ? std::nullopt
+                            : std::optional<CFrameUnpacker>(std::in_place, frames.layout,
+                                                            frames.geometry, stored, unpack);
     uint32_t n = 0;
     bool whole = false;
     if (const auto& map = file.GetFrameMap()) {
         n = ReadMapped(file, frames, target);
         whole = n == map->frameBytes;
+        if (whole && unpacker) unpacker->UnpackAll();
     } else {
-        const uint32_t bytes = static_cast<uint32_t>(frames.geometry.frameBytes);
-        n = read(file, target, bytes);
+        n = read(file, target, bytes, &*unpacker);
         whole = n == bytes;
-        if (frames.readsAsShown) {
-            FillBlack(to.shown, n, m_shown.lumaBytes, static_cast<int32_t>(bytes));
-            return n;
-        }
     }
     if (!whole) {
         FillBlack(to.shown, 0, m_shown.lumaBytes, m_shown.shownBytes);
         if (to.native) FillNativeBlack(frames.layout, frames.geometry, to.native);
-    } else if (!frames.readsAsShown) {
-        UnpackTarget unpack;
-        unpack.shown = to.shown;
-        unpack.geometry = m_shown.planar;
-        unpack.native = to.native;
-        UnpackFrame(frames.layout, frames.geometry, stored, unpack);
     }
     return n;
 }
 
 namespace {
 
-uint32_t PlainRead(CFile& file, void* buffer, uint32_t count) {
-    return file.Read(buffer, count);
+// Outside playback a frame is read at once and then unpacked in bands across the cores.
+uint32_t PlainRead(CFile& file, void* buffer, uint32_t count, const CFrameUnpacker* unpack) {
+    const uint32_t n = file.Read(buffer, count);
+    if (unpack && n == count) unpack->UnpackAll();
+    return n;
 }
 
 } // namespace

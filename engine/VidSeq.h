@@ -24,6 +24,7 @@
 #include <string>
 
 class COstrandView;
+class CFrameUnpacker;
 struct ColourConversion;
 struct ComposeInput;
 class CMainFrameState;
@@ -84,8 +85,11 @@ public:
         std::unique_ptr<uint16_t[]> native;
     };
     // Reads up to `count` bytes at the file's position into `buffer`, leaving the file after
-    // them, as CFile::Read does.
-    using FrameReader = uint32_t (*)(CFile& file, void* buffer, uint32_t count);
+    // them, as CFile::Read does. With `unpack` (a frame of `count` bytes at `buffer` to unpack),
+    // a read that returns `count` has unpacked the frame too; after a shorter one the target
+    // holds anything.
+    using FrameReader = uint32_t (*)(CFile& file, void* buffer, uint32_t count,
+                                     const CFrameUnpacker* unpack);
     // Buffers for one frame of the primary (dual false) or the dual file in the geometry in
     // force; empty when that file or its frame buffer is missing. Throws CGeometryException.
     AheadFrame NewAheadFrame(bool dual) const;

@@ -1,6 +1,7 @@
 #include "playback/FrameReadAhead.h"
 
 #include "engine/VidSeq.h"
+#include "formats/FrameUnpacker.h"
 #include "parallel/RowBands.h"
 #include "platform/CFile.h"
 
@@ -10,9 +11,18 @@
 
 namespace {
 
-// A piece small enough to share a frame out, large enough to be worth a thread.
+// A piece small enough to share a frame out, large enough to be worth a thread. A copy from the
+// system's cache, or a frame announced, gains little beyond a few threads.
 constexpr uint32_t kPieceBytes = 1u << 20;
-constexpr int32_t kMostPieces = 8;
+constexpr int32_t kMostCopyPieces = 8;
+// A frame unpacked as it is read has more work in each byte: its pieces are smaller and spread
+// over every core, as the unpacking of a frame in bands of rows is, more pieces than threads, so
+// that a thread the system holds back leaves its share to the others. Each piece is read in parts
+// that stay in the core's own cache until they are unpacked.
+constexpr uint32_t kUnpackedPieceBytes = 256u << 10;
+constexpr uint32_t kUnpackedPartBytes = 64u << 10;
+constexpr int32_t kMostPieces = 32;
+constexpr int32_t kMostThreads = 16;
 // How far ahead of a read the disk is kept busy: enough to cover a composition and a paint.
 constexpr uint64_t kAnnouncedBytes = 16u << 20;
 // Linux fetches at most the device's read-ahead window (128 KiB by default) of one WILLNEED and
@@ -24,7 +34,7 @@ constexpr uint64_t kAnnouncePiece = 128u << 10;
 CRowBandPool& ReadingPool() {
     static CRowBandPool* const pool = [] {
         const int32_t threads = int32_t(std::thread::hardware_concurrency());
-        return new CRowBandPool(std::clamp(threads - 1, 0, kMostPieces - 1));
+        return new CRowBandPool(std::clamp(threads - 1, 0, kMostThreads - 1));
     }();
     return *pool;
 }
@@ -40,7 +50,7 @@ void AnnounceFrameAhead(const CFile& file, uint64_t at, uint32_t count) {
     const uint64_t begin = at + frames * count, end = begin + count;
     const auto pieces = int32_t((count + kAnnouncePiece - 1) / kAnnouncePiece);
     CRowBandPool& pool = ReadingPool();
-    pool.Run(pieces, 1, std::min(pieces, pool.Threads()), [&](RowBand band) {
+    pool.Run(pieces, 1, std::min({pieces, pool.Threads(), kMostCopyPieces}), [&](RowBand band) {
         for (int32_t i = band.begin; i < band.end; ++i) {
             const uint64_t piece = begin + uint64_t(i) * kAnnouncePiece;
             file.AdviseWillNeed(piece, std::min(kAnnouncePiece, end - piece));
@@ -48,27 +58,68 @@ void AnnounceFrameAhead(const CFile& file, uint64_t at, uint32_t count) {
     });
 }
 
+// Pieces of a frame to read: a frame's bytes in equal pieces starting on whole pages, or, when the
+// frame is unpacked as it is read, on whole stored rows.
+struct Pieces {
+    RowBand spans[kMostPieces] = {};
+    int32_t count = 0;
+};
+
+Pieces PiecesOf(uint32_t count, int32_t threads, const CFrameUnpacker* unpack) {
+    const uint32_t piece = unpack ? kUnpackedPieceBytes : kPieceBytes;
+    const int32_t most = unpack ? kMostPieces : std::min(threads, kMostCopyPieces);
+    Pieces pieces;
+    pieces.count = int32_t(std::clamp<uint32_t>(count / piece, 1, uint32_t(most)));
+    // BandOf splits rows; here a "row" is a byte of the frame.
+    constexpr int32_t kPage = 4096;
+    for (int32_t i = 0; i < pieces.count; ++i) {
+        RowBand& span = pieces.spans[i];
+        span = BandOf(int32_t(count), kPage, pieces.count, i);
+        if (unpack)
+            span = {int32_t(unpack->RowEdge(uint32_t(span.begin))),
+                    int32_t(unpack->RowEdge(uint32_t(span.end)))};
+    }
+    return pieces;
+}
+
+// One piece of a frame that is unpacked as it is read: read in parts of whole stored rows small
+// enough to stay in the core's cache, each unpacked right after its read. A part cut short by the
+// end of the file ends the piece, unpacked no further: the frame is not whole. Bytes that only
+// pass through are read, part after part, to the start of the piece's own place in the buffer.
+uint32_t ReadUnpacking(const CFile& file, uint64_t offset, uint8_t* buffer, RowBand span,
+                       const CFrameUnpacker& unpack) {
+    const auto begin = uint32_t(span.begin), end = uint32_t(span.end);
+    uint32_t at = begin;
+    while (at < end) {
+        const uint32_t partEnd = std::min(
+            end, std::max(unpack.RowEdge(at + kUnpackedPartBytes), unpack.NextRowEdge(at)));
+        uint8_t* const to = buffer + (unpack.PassesThrough() ? begin : at);
+        const uint32_t got = file.ReadAt(offset + at, to, partEnd - at);
+        if (got < partEnd - at) return at + got - begin;
+        unpack.UnpackPart(at, partEnd, to);
+        at = partEnd;
+    }
+    return end - begin;
+}
+
 } // namespace
 
-uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint32_t count) {
+uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint32_t count,
+                      const CFrameUnpacker* unpack) {
     CRowBandPool& pool = ReadingPool();
-    const int32_t pieces =
-        int32_t(std::clamp<uint32_t>(count / kPieceBytes, 1, uint32_t(pool.Threads())));
-    if (pieces == 1) return file.ReadAt(offset, buffer, count);
-    // The pool splits rows; here a "row" is a byte of the frame, pieces start on whole pages.
-    constexpr int32_t kPage = 4096;
-    RowBand spans[kMostPieces] = {};
-    for (int32_t i = 0; i < pieces; ++i)
-        spans[i] = BandOf(int32_t(count), kPage, pieces, i);
+    const Pieces pieces = PiecesOf(count, pool.Threads(), unpack);
+    const auto readPiece = [&](RowBand span) {
+        if (unpack) return ReadUnpacking(file, offset, buffer, span, *unpack);
+        return file.ReadAt(offset + uint32_t(span.begin), buffer + span.begin,
+                           uint32_t(span.end - span.begin));
+    };
+    if (pieces.count == 1) return readPiece(pieces.spans[0]);
     uint32_t got[kMostPieces] = {};
     std::exception_ptr errors[kMostPieces];
-    pool.Run(int32_t(count), kPage, pieces, [&](RowBand span) {
-        int32_t piece = 0;
-        while (spans[piece].begin != span.begin)
-            ++piece;
+    pool.Run(pieces.count, 1, pieces.count, [&](RowBand band) {
+        const int32_t piece = band.begin;
         try {
-            got[piece] = file.ReadAt(offset + uint32_t(span.begin), buffer + span.begin,
-                                     uint32_t(span.end - span.begin));
+            got[piece] = readPiece(pieces.spans[piece]);
         } catch (...) {
             errors[piece] = std::current_exception();
         }
@@ -77,16 +128,16 @@ uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint3
         if (e) std::rethrow_exception(e);
     // As one read: the bytes up to the first piece that the end of the file cut short.
     uint32_t done = 0;
-    for (int32_t i = 0; i < pieces; ++i) {
+    for (int32_t i = 0; i < pieces.count; ++i) {
         done += got[i];
-        if (got[i] < uint32_t(spans[i].end - spans[i].begin)) break;
+        if (got[i] < uint32_t(pieces.spans[i].end - pieces.spans[i].begin)) break;
     }
     return done;
 }
 
-uint32_t ReadForPlayback(CFile& file, void* buffer, uint32_t count) {
+uint32_t ReadForPlayback(CFile& file, void* buffer, uint32_t count, const CFrameUnpacker* unpack) {
     const uint64_t at = file.GetPosition();
-    const uint32_t n = ReadInPieces(file, at, static_cast<uint8_t*>(buffer), count);
+    const uint32_t n = ReadInPieces(file, at, static_cast<uint8_t*>(buffer), count, unpack);
     if (n == count) AnnounceFrameAhead(file, at, count); // at the end nothing lies further on
     file.Seek(static_cast<int64_t>(at + n), CFile::begin);
     return n;

@@ -20,6 +20,7 @@
 #include <exception>
 
 class CFile;
+class CFrameUnpacker;
 
 class CFrameReadAhead {
 public:
@@ -56,11 +57,18 @@ private:
     CJobThread m_reader;        // last: ended before the buffers go
 };
 
-// How playback reads a frame at a file's position: the frame read in pieces, a frame further on
-// announced to the system, the file left just after the bytes read.
-uint32_t ReadForPlayback(CFile& file, void* buffer, uint32_t count);
+// How playback reads a frame at a file's position (a CVidSeq::FrameReader): the frame read in
+// pieces, and unpacked as it is read, a frame further on announced to the system, the file left
+// just after the bytes read.
+uint32_t ReadForPlayback(CFile& file, void* buffer, uint32_t count, const CFrameUnpacker* unpack);
 
 // Reads `count` bytes at `offset` of `file` into `buffer`, in pieces on the reading threads when
 // the count is large; returns the bytes read from `offset` on, as one read would. The first error
 // of any piece is raised.
-uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint32_t count);
+//
+// With `unpack`, whose frame is `buffer` and `count` bytes long, each piece is read in parts of
+// whole stored rows, each part unpacked as soon as it is read; a count of `count` means the whole
+// frame is unpacked. Bytes that only pass through (CFrameUnpacker::PassesThrough) are then not
+// kept in `buffer`.
+uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint32_t count,
+                      const CFrameUnpacker* unpack = nullptr);

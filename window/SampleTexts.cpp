@@ -61,65 +61,130 @@ void CSampleTexts::PrepareFont(int zoom, int depth, int lines, const QFont& base
     m_atlas.Prepare(m_font);
 }
 
-template <class Put>
-void CSampleTexts::ForEach(int32_t begin, int32_t end, QRect within, Put&& put) const {
-    const CVidSeq& seq = *m_seq;
-    const int zoom = m_zoom;
-    const int room = zoom / (m_chroma ? 3 : 1);
-    const int top = (room - m_atlas.TextHeight()) / 2;
-    const auto centred = [&](int value, int x, int y, bool white) {
-        const CSampleTextAtlas::Text text = m_atlas.TextOf(value);
-        put(x + (zoom - text.width) / 2, y + top, text, white);
-    };
+bool CSampleTexts::ValuesAt(const PaintBlock& b, int column, int row, Cell& cell) const {
+    const int bitmapX = b.xSrc + column, y = b.ySrc + row;
+    const bool right = m_in.dual && bitmapX >= m_in.width;
+    const int x = right ? bitmapX - m_in.width : bitmapX;
+    if (right && !m_dual) return false;
+    YuvSample s = FileSampleAt(m_layout, right ? m_dual : m_primary, x, y);
+    if (right && m_seq->m_bDelta) {
+        const YuvSample l = FileSampleAt(m_layout, m_primary, x, y);
+        s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
+    }
+    cell.values = {s.y, s.u, s.v};
+    cell.white = WhiteStandsOut(*m_seq, bitmapX, y);
+    cell.left = b.xDst - m_origin.x() + column * m_zoom;
+    return true;
+}
+
+template <class Visit>
+void CSampleTexts::ForEachCell(int32_t row, QRect within, Visit&& visit) const {
     within &= m_client;
     for (int i = 0; i < m_blocks.count; ++i) {
         const PaintBlock& b = m_blocks.block[static_cast<size_t>(i)];
+        if (row < 0 || row >= b.dySrc) continue;
         const int left = b.xDst - m_origin.x();
         // The columns of pixels that reach into `within`.
-        const int first = std::max(0, FloorDiv(within.left() - left, zoom));
-        const int last = std::min(b.dxSrc - 1, FloorDiv(within.right() - left, zoom));
-        for (int row = std::max(begin, 0); row < std::min(end, b.dySrc); ++row) {
-            const int y = b.ySrc + row;
-            const int cellY = b.yDst + row * zoom - m_origin.y();
-            for (int column = first; column <= last; ++column) {
-                const int bitmapX = b.xSrc + column;
-                const bool right = m_in.dual && bitmapX >= m_in.width;
-                const int x = right ? bitmapX - m_in.width : bitmapX;
-                if (right && !m_dual) continue;
-                YuvSample s = FileSampleAt(m_layout, right ? m_dual : m_primary, x, y);
-                if (right && seq.m_bDelta) {
-                    const YuvSample l = FileSampleAt(m_layout, m_primary, x, y);
-                    s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
-                }
-                const bool white = WhiteStandsOut(seq, bitmapX, y);
-                const int cellX = left + column * zoom;
-                centred(s.y, cellX, cellY, white);
-                if (!m_chroma) continue;
-                centred(s.u, cellX, cellY + room, white);
-                centred(s.v, cellX, cellY + 2 * room, white);
-            }
-        }
+        const int first = std::max(0, FloorDiv(within.left() - left, m_zoom));
+        const int last = std::min(b.dxSrc - 1, FloorDiv(within.right() - left, m_zoom));
+        for (int column = first; column <= last; ++column)
+            visit(b, column);
     }
 }
 
-void CSampleTexts::DrawRows(QImage& image, const QRect& rows) const {
-    if (!m_seq || !m_direct) return;
-    const QRect within = rows.translated(-m_shift) & m_client;
-    if (within.isEmpty()) return;
-    // The rows of pixels that reach into the rows written.
-    const int top = m_blocks.block[0].yDst - m_origin.y();
-    const int begin = FloorDiv(within.top() - top, m_zoom);
-    const int end = FloorDiv(within.bottom() - top, m_zoom) + 1;
+void CSampleTexts::WriteRows(QImage& image, const QRect& rows, CBandPicture& picture) const {
+    int line = rows.top();
+    const auto plain = [&](int until) {
+        for (; line < until; ++line)
+            picture.Write(line, false);
+    };
+    const QRect within = m_seq && m_direct ? rows.translated(-m_shift) & m_client : QRect();
+    if (!within.isEmpty()) {
+        const int top = CellTop(0);
+        const int first = std::max(0, FloorDiv(within.top() - top, m_zoom));
+        const int last = FloorDiv(within.bottom() - top, m_zoom);
+        for (int row = first; row <= last; ++row) {
+            const int from = std::max(within.top(), CellTop(row)) + m_shift.y();
+            const int to = std::min(within.bottom(), CellTop(row + 1) - 1) + m_shift.y();
+            plain(from);
+            WriteCellRow(image, row, from, to, within, picture);
+            line = to + 1;
+        }
+    }
+    plain(rows.bottom() + 1);
+}
+
+void CSampleTexts::WriteCellRow(QImage& image, int row, int from, int to, const QRect& within,
+                                CBandPicture& picture) const {
+    // The painter draws into this memory; constBits keeps the image from detaching it.
+    uchar* const base = const_cast<uchar*>(image.constBits());
+    const qsizetype stride = image.bytesPerLine();
     const QRect clip = within.translated(m_shift);
-    ForEach(begin, end, within, [&](int x, int y, const CSampleTextAtlas::Text& text, bool white) {
-        m_atlas.Stamp(image, x + m_shift.x(), y + m_shift.y(), text, white, clip);
+    const int room = m_zoom / Lines(), textTop = (room - m_atlas.TextHeight()) / 2;
+    // Each line of texts (luminance, then chroma) over the cells gathered so far, in order.
+    std::array<std::array<CoverageSpan, kSpansAtOnce>, 3> spans;
+    std::array<CoverageSpan*, 3> ends{spans[0].data(), spans[1].data(), spans[2].data()};
+    bool written = false;
+    // Blends the spans gathered over every line, each line's picture written with the first.
+    const auto flush = [&] {
+        for (int line = from; line <= to; ++line) {
+            // The rows of the texts that the line shows; where no character inks it, none. (A
+            // font too tall for the room has its lines overlap, blended one after the other.)
+            const int inCell = line - m_shift.y() - CellTop(row) - textTop;
+            const auto inked = [&](int which) {
+                const int r = inCell - which * room;
+                return r >= m_atlas.InkTop() && r <= m_atlas.InkBottom();
+            };
+            bool any = false;
+            for (int which = 0; which < Lines(); ++which)
+                any = any || inked(which);
+            uint32_t* const out = written ? reinterpret_cast<uint32_t*>(base + line * stride)
+                                          : picture.Write(line, any);
+            for (int which = 0; any && which < Lines(); ++which)
+                if (inked(which))
+                    BlendCoverage(out, inCell - which * room,
+                                  std::span<const CoverageSpan>(spans[size_t(which)].data(),
+                                                                ends[size_t(which)]));
+        }
+        written = true;
+        for (int i = 0; i < 3; ++i)
+            ends[size_t(i)] = spans[size_t(i)].data();
+    };
+    const auto full = [&] {
+        for (int i = 0; i < Lines(); ++i)
+            if (spans[size_t(i)].data() + kSpansAtOnce - ends[size_t(i)] <
+                CSampleTextAtlas::kMostCharacters)
+                return true;
+        return false;
+    };
+    CSampleTextAtlas::Text scratch;
+    ForEachCell(row, within, [&](const PaintBlock& b, int column) {
+        Cell c;
+        if (!ValuesAt(b, column, row, c)) return;
+        for (int i = 0; i < Lines(); ++i) {
+            const CSampleTextAtlas::Text& text = m_atlas.TextOf(c.values[size_t(i)], scratch);
+            ends[size_t(i)] =
+                m_atlas.Spans(c.left + (m_zoom - text.width) / 2 + m_shift.x(), text, c.white,
+                              clip.left(), clip.right() + 1, ends[size_t(i)]);
+        }
+        if (full()) flush();
     });
+    if (!written || ends[0] != spans[0].data() || ends[1] != spans[1].data() ||
+        ends[2] != spans[2].data())
+        flush();
 }
 
 void CSampleTexts::Draw(QPainter& painter) const {
     if (!m_seq) return;
-    ForEach(0, m_blocks.block[0].dySrc, m_client,
-            [&](int x, int y, const CSampleTextAtlas::Text& text, bool white) {
-                m_atlas.Draw(painter, x, y, text, white);
-            });
+    const int room = m_zoom / Lines(), textTop = (room - m_atlas.TextHeight()) / 2;
+    for (int row = 0; row < m_blocks.block[0].dySrc; ++row)
+        ForEachCell(row, m_client, [&](const PaintBlock& b, int column) {
+            Cell c;
+            if (!ValuesAt(b, column, row, c)) return;
+            for (int line = 0; line < Lines(); ++line) {
+                const CSampleTextAtlas::Text text = m_atlas.TextOf(c.values[size_t(line)]);
+                m_atlas.Draw(painter, c.left + (m_zoom - text.width) / 2,
+                             CellTop(row) + textTop + line * room, text, c.white);
+            }
+        });
 }

@@ -278,35 +278,49 @@ TEST(ColourConversion, BuiltinKeepsYAsStored) {
     EXPECT_EQ(PixelOf(builtin, {255, 255, 255}), (std::array<int, 3>{255, 132, 255}));
 }
 
-// 10-bit samples converted from their native values: limited-range black at 64, white at 940,
-// and every output byte of a dense sample within 1 of the exact conversion.
-TEST(DeepConversion, TenBitsWithinOneOfTheExactConversion) {
-    for (const ColourChoice choice : StandardChoices()) {
-        const ColourStandard& s = *InfoOf(choice).standard;
-        const DeepConversion deep(s, 10);
-        const ColourConversion& c = deep.conversion();
-        auto convert = [&](int32_t y, int32_t u, int32_t v, int channel) {
-            const int32_t k = channel == 0   ? c.vToR[v]
-                              : channel == 1 ? c.uToG[u] + c.vToG[v]
-                                             : c.uToB[u];
-            return std::clamp((c.luma[y] + k + c.round) >> c.fractionBits, 0, 255);
-        };
-        int32_t worst = 0;
-        for (int32_t y = 0; y < 1024; y += 5)
-            for (int32_t u = 0; u < 1024; u += 11)
-                for (int32_t v = 0; v < 1024; v += 13) {
-                    const ExactRgb e = ExactRgbOf(s, 10, y, u, v);
-                    const int expected[3] = {RoundedByte(e.r), RoundedByte(e.g), RoundedByte(e.b)};
-                    for (int i = 0; i < 3; ++i)
-                        worst = std::max(worst, std::abs(convert(y, u, v, i) - expected[i]));
-                }
-        EXPECT_LE(worst, 1) << InfoOf(choice).name;
-        const int32_t black = s.fullRange ? 0 : 64, white = s.fullRange ? 1023 : 940;
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(convert(black, 512, 512, i), 0) << InfoOf(choice).name;
-            EXPECT_EQ(convert(white, 512, 512, i), 255) << InfoOf(choice).name;
+// Deep samples converted from their native values by the formulas of their depth: limited-range
+// black at 16 * 2^(d - 8), white at 235 * 2^(d - 8), and every output byte of a dense sample
+// within 1 of the exact conversion, at every depth the program opens (the 10-bit sample as dense
+// as ever, the others with as many steps).
+TEST(DeepConversion, EveryDepthWithinOneOfTheExactConversion) {
+    for (int32_t depth = 9; depth <= 16; ++depth)
+        for (const ColourChoice choice : StandardChoices()) {
+            const ColourStandard& s = *InfoOf(choice).standard;
+            const ColourConversion c = FormulasOf(s, depth);
+            const std::string what =
+                std::string(InfoOf(choice).name) + " at " + std::to_string(depth) + " bits";
+            EXPECT_EQ(c.form, ConversionForm::Scaled) << what;
+            auto convert = [&](int32_t y, int32_t u, int32_t v, int channel) {
+                const int32_t k = channel == 0 ? ProductOf(c.kVtoR, v, depth)
+                                  : channel == 1
+                                      ? ProductOf(c.kUtoG, u, depth) + ProductOf(c.kVtoG, v, depth)
+                                      : ProductOf(c.kUtoB, u, depth);
+                return std::clamp((ScaledLumaOf(c, y) + k + c.round) >> c.fractionBits, 0, 255);
+            };
+            const int32_t top = (1 << depth) - 1;
+            auto step = [&](int32_t tenBitStep) {
+                return depth >= 10 ? tenBitStep << (depth - 10)
+                                   : std::max(1, tenBitStep >> (10 - depth));
+            };
+            int32_t worst = 0;
+            for (int32_t y = 0; y <= top; y += step(5))
+                for (int32_t u = 0; u <= top; u += step(11))
+                    for (int32_t v = 0; v <= top; v += step(13)) {
+                        const ExactRgb e = ExactRgbOf(s, depth, y, u, v);
+                        const int expected[3] = {RoundedByte(e.r), RoundedByte(e.g),
+                                                 RoundedByte(e.b)};
+                        for (int i = 0; i < 3; ++i)
+                            worst = std::max(worst, std::abs(convert(y, u, v, i) - expected[i]));
+                    }
+            EXPECT_LE(worst, 1) << what;
+            const int32_t unit = 1 << (depth - 8), centre = 1 << (depth - 1);
+            const int32_t black = s.fullRange ? 0 : 16 * unit,
+                          white = s.fullRange ? top : 235 * unit;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(convert(black, centre, centre, i), 0) << what;
+                EXPECT_EQ(convert(white, centre, centre, i), 255) << what;
+            }
         }
-    }
 }
 
 } // namespace

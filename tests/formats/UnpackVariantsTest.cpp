@@ -3,6 +3,7 @@
 // the scalar one gives what the sample rules say pixel by pixel, at a size unpacked in bands.
 #include "formats/UnpackVariants.h"
 #include "formats/FrameUnpack.h"
+#include "formats/FrameUnpacker.h"
 #include "formats/PixelLayout.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,72 @@ TEST(UnpackVariants, AFrameUnpackedInPlaceGivesTheSameFrame) {
                                 target);
                 EXPECT_EQ(shown, expected.shown);
                 EXPECT_EQ(native, expected.native);
+            }
+        }
+    }
+}
+
+// The stored rows of a frame, row edge to row edge: every byte lies in exactly one row, and a row
+// of one byte's edges is the row of any other byte in it.
+void ExpectRowEdgesTileTheFrame(const CFrameUnpacker& unpacker) {
+    const uint32_t bytes = unpacker.FrameBytes();
+    EXPECT_EQ(unpacker.RowEdge(0), 0u);
+    EXPECT_EQ(unpacker.RowEdge(bytes), bytes);
+    EXPECT_EQ(unpacker.NextRowEdge(bytes), bytes);
+    uint32_t edge = 0;
+    for (uint32_t at = 0; at < bytes; ++at) {
+        if (at == unpacker.NextRowEdge(edge)) edge = at;
+        ASSERT_EQ(unpacker.RowEdge(at), edge) << "byte " << at;
+        ASSERT_GT(unpacker.NextRowEdge(at), at) << "byte " << at;
+    }
+    EXPECT_EQ(unpacker.NextRowEdge(edge), bytes);
+}
+
+// A frame unpacked in parts of whole stored rows, each from a buffer of its own at an odd address
+// as a part read to a scratch place is, and in any order, gives the bytes of the frame unpacked
+// at once: parts of one row, of rows crossing from one plane into the next, and of the whole
+// frame. Native planes stored as the frame are unpacked where they lie, part by part.
+TEST(UnpackVariants, AFrameUnpackedInPartsGivesTheWholeFrame) {
+    const UnpackVariant& variant = FastestUnpack();
+    for (const std::string& name : LayoutNames()) {
+        const PixelLayout layout = *LayoutFromName(name);
+        for (const Size& s : {Size{1, 1}, Size{3, 5}, Size{33, 4}, Size{97, 7}}) {
+            const LayoutGeometry g = *ComputeLayoutGeometry(layout, s.width, s.height);
+            const std::vector<uint8_t> frame = MixedFrame(layout, g.frameBytes, 11);
+            const bool b444 = !ShownAs420(layout);
+            const bool keepNative = layout.depth > 8;
+            const Unpacked expected = Unpack(variant, layout, g, frame, b444, keepNative);
+            for (const uint32_t partBytes : {1u, 50u, 333u, uint32_t(g.frameBytes)}) {
+                SCOPED_TRACE(testing::Message() << name << " " << s.width << "x" << s.height
+                                                << " parts of " << partBytes);
+                Unpacked got{std::vector<uint8_t>(expected.shown.size(), 0x5A),
+                             std::vector<uint16_t>(expected.native.size(), 0x5A5A)};
+                UnpackTarget target;
+                target.shown = got.shown.data();
+                target.geometry = *ComputePlanarGeometry(g.width, g.height, b444);
+                target.native = keepNative ? got.native.data() : nullptr;
+                const bool inPlace = NativeIsStored(layout);
+                if (inPlace) std::memcpy(got.native.data(), frame.data(), frame.size());
+                const uint8_t* stored =
+                    inPlace ? reinterpret_cast<const uint8_t*>(got.native.data()) : frame.data();
+                const CFrameUnpacker unpacker(variant, layout, g, stored, target);
+                EXPECT_EQ(unpacker.PassesThrough(), !inPlace);
+                if (partBytes == 1) ExpectRowEdgesTileTheFrame(unpacker);
+                // Parts from the end of the frame back to its start.
+                std::vector<uint8_t> scratch;
+                for (uint32_t end = unpacker.FrameBytes(); end > 0;) {
+                    const uint32_t begin = unpacker.RowEdge(end - std::min(end, partBytes));
+                    if (inPlace) {
+                        unpacker.UnpackPart(begin, end, stored + begin);
+                    } else {
+                        scratch.assign(1, 0xEE);
+                        scratch.insert(scratch.end(), stored + begin, stored + end);
+                        unpacker.UnpackPart(begin, end, scratch.data() + 1);
+                    }
+                    end = begin;
+                }
+                EXPECT_EQ(got.shown, expected.shown);
+                EXPECT_EQ(got.native, expected.native);
             }
         }
     }

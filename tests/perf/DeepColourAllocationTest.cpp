@@ -1,7 +1,7 @@
 // Nothing is allocated per frame while 10-bit frames are converted from their native samples in a
-// standard colour choice, nor when the choice changes between frames: the conversions of every
-// standard choice at the file's depth are made when the file is set up. The frame is 1920x1080,
-// so that it is composed in bands across the cores.
+// standard colour choice, nor when the choice changes between frames: the conversions are
+// formulas without tables, kept in storage of their own. The frame is 1920x1080, so that it is
+// composed in bands across the cores.
 #include "tests/app/AppTestSupport.h"
 #include "tests/perf/CountingAllocator.h"
 #include "tests/support/TempDir.h"
