@@ -137,22 +137,31 @@ void CPainterDC::WidenInto(QImage& image, const DibBlock& block, const QRect& pl
     CRowBandPool& pool = CRowBandPool::Shared();
     const int64_t pixels = int64_t(r.width()) * r.height();
     pool.Run(r.height(), 1, BandCountFor(pixels, pool.Threads()), [&](RowBand band) {
-        const int x0 = r.left() - placed.left(), x1 = x0 + r.width();
-        for (int i = band.begin; i < band.end; ++i) {
-            const int line = r.top() + i;
-            auto* out = reinterpret_cast<uint32_t*>(base + line * stride) + r.left();
-            const int y = line - placed.top();
-            // An enlarged row repeats the one above it.
-            if (i > band.begin && y % block.zy != 0)
-                std::memcpy(out, reinterpret_cast<const uchar*>(out) - stride,
-                            size_t(r.width()) * 4);
-            else
-                WidenBlockRow(block, y, x0, x1, out);
+        CBandPicture picture(block, placed, r, base, stride);
+        const QRect rows(r.left(), r.top() + band.begin, r.width(), band.end - band.begin);
+        if (m_overlay) {
+            m_overlay->WriteRows(image, rows, picture);
+            return;
         }
-        if (m_overlay)
-            m_overlay->DrawRows(
-                image, QRect(r.left(), r.top() + band.begin, r.width(), band.end - band.begin));
+        for (int line = rows.top(); line <= rows.bottom(); ++line)
+            picture.Write(line, false);
     });
+}
+
+uint32_t* CBandPicture::Write(int line, bool drawnOver) {
+    auto* const row = reinterpret_cast<uint32_t*>(m_base + line * m_stride);
+    uint32_t* const out = row + m_part.left();
+    const int y = line - m_placed.top(), zy = m_block.zy;
+    // An enlarged row repeats one above it.
+    if (m_clean >= 0 && (m_clean - m_placed.top()) / zy == y / zy)
+        std::memcpy(out, reinterpret_cast<const uchar*>(out) + (m_clean - line) * m_stride,
+                    size_t(m_part.width()) * 4);
+    else {
+        const int x0 = m_part.left() - m_placed.left();
+        WidenBlockRow(m_block, y, x0, x0 + m_part.width(), out);
+    }
+    if (!drawnOver) m_clean = line;
+    return row;
 }
 
 void CPainterDC::DrawThroughBands(const DibBlock& block, const QRect& target) {

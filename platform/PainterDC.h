@@ -15,12 +15,35 @@
 
 class QPainter;
 
+// A band of rows of a block as they are widened straight into the picture's memory, written one
+// row after another by the thread given the band.
+class CBandPicture {
+public:
+    CBandPicture(const DibBlock& block, const QRect& placed, const QRect& part, uchar* base,
+                 qsizetype stride)
+        : m_block(block), m_placed(placed), m_part(part), m_base(base), m_stride(stride) {}
+
+    // Writes the picture into the part of image line `line` and returns the line (its pixel 0).
+    // An enlarged row repeats the last one written of the same source row, unless that one was
+    // `drawnOver` (something else was written into it after the picture).
+    uint32_t* Write(int line, bool drawnOver);
+
+private:
+    const DibBlock& m_block;
+    const QRect &m_placed, &m_part; // the block on the image, and the part of it written
+    uchar* const m_base;
+    const qsizetype m_stride;
+    int m_clean = -1; // the last line holding the picture alone
+};
+
 // What is drawn over rows of a block as they are widened straight into the picture's memory (the
-// values written over zoomed pixels): called on the thread that widened them, while they are
-// still in its cache, with the image and the part of it just written (image coordinates).
+// values written over zoomed pixels): it writes a band of rows itself, each through the band's
+// picture and then over it at once, on the thread given the band, while the row is still in its
+// cache. `rows` is the part of the image the band covers (image coordinates); every one of its
+// lines is written, top to bottom.
 class CRowOverlay {
 public:
-    virtual void DrawRows(QImage& image, const QRect& rows) const = 0;
+    virtual void WriteRows(QImage& image, const QRect& rows, CBandPicture& picture) const = 0;
 
 protected:
     ~CRowOverlay() = default;

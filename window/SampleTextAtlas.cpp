@@ -3,49 +3,17 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr char kCharacters[] = "0123456789-";
 
-// QPainter's own product of a pixel's four bytes and a coverage, rounding as it does.
-uint32_t ByteMul(uint32_t x, uint32_t a) {
-    uint32_t t = (x & 0xff00ffu) * a;
-    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-    return x | t;
-}
-
-// The same for four pixels at once.
-void BlendFour(uint32_t* out, const uint8_t* coverage, bool white) {
-    int32_t four;
-    std::memcpy(&four, coverage, sizeof four);
-    if (four == 0) return; // nothing covered: the pixels stay
-    const __m128i zero = _mm_setzero_si128();
-    __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero); // a0 a1 a2 a3, 16 bits each
-    a = _mm_unpacklo_epi16(a, a);                                 // a0 a0 a1 a1 a2 a2 a3 a3
-    const __m128i aLow = _mm_unpacklo_epi32(a, a), aHigh = _mm_unpackhi_epi32(a, a);
-    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
-    const auto times = [&](__m128i x, __m128i by) {
-        const __m128i t = _mm_mullo_epi16(x, by);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
-    };
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    const __m128i low = times(_mm_unpacklo_epi8(pixels, zero), _mm_sub_epi16(full, aLow));
-    const __m128i high = times(_mm_unpackhi_epi8(pixels, zero), _mm_sub_epi16(full, aHigh));
-    // Premultiplied white is the coverage in every byte, black in the alpha byte alone.
-    const __m128i channels = white ? _mm_set1_epi16(-1) : _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i source =
-        _mm_packus_epi16(_mm_and_si128(aLow, channels), _mm_and_si128(aHigh, channels));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_add_epi8(_mm_packus_epi16(low, high), source));
-}
+// Coverage rows are padded with none to a whole number of the widest blend's pixels.
+constexpr int kRowGranule = 8;
 
 } // namespace
 
@@ -61,9 +29,20 @@ void CSampleTextAtlas::Prepare(const QFont& font) {
         for (int phase = 0; phase < kPhases; ++phase)
             DrawGlyph(m_glyphs[size_t(c * kPhases + phase)], font, c, phase);
     }
+    m_inkTop = std::numeric_limits<int32_t>::max();
+    m_inkBottom = std::numeric_limits<int32_t>::min();
+    for (const Glyph& g : m_glyphs)
+        if (!g.box.isEmpty()) {
+            m_inkTop = std::min(m_inkTop, g.box.top());
+            m_inkBottom = std::max(m_inkBottom, g.box.bottom());
+        }
     m_texts.resize(2 * kListed);
-    for (int32_t value = -kListed; value < kListed; ++value)
-        m_texts[size_t(value + kListed)] = PutTogether(value);
+    m_maskBytes.clear();
+    for (int32_t value = -kListed; value < kListed; ++value) {
+        Text& text = m_texts[size_t(value + kListed)];
+        text = PutTogether(value);
+        PrepareMask(text);
+    }
     m_prepared = true;
 }
 
@@ -79,12 +58,14 @@ void CSampleTextAtlas::DrawGlyph(Glyph& g, const QFont& font, int character, int
         painter.drawText(QPointF(pad + double(phase) / kPhases, pad + m_ascent),
                          QString(QLatin1Char(kCharacters[character])));
     }
+    // What a character inks above or below the font's line is left out, so that each text stays
+    // inside its own line of a pixel (digits ink well inside it).
     QRect inked;
-    for (int y = 0; y < canvas.height(); ++y)
+    for (int y = pad; y < pad + m_height; ++y)
         for (int x = 0; x < canvas.width(); ++x)
             if (qAlpha(canvas.pixel(x, y)) != 0) inked |= QRect(x, y, 1, 1);
     g.box = inked.translated(-pad, -pad);
-    g.rowLength = (inked.width() + 3) / 4 * 4;
+    g.rowLength = (inked.width() + kRowGranule - 1) / kRowGranule * kRowGranule;
     g.coverage.assign(size_t(g.rowLength) * size_t(std::max(0, inked.height())), 0);
     for (int y = 0; y < inked.height(); ++y)
         for (int x = 0; x < inked.width(); ++x)
@@ -100,6 +81,62 @@ void CSampleTextAtlas::DrawGlyph(Glyph& g, const QFont& font, int character, int
                 const uint32_t a = g.coverage[size_t(y) * size_t(g.rowLength) + size_t(x)];
                 drawn.setPixel(x, y, white ? a * 0x01010101u : a << 24);
             }
+    }
+}
+
+void CSampleTextAtlas::PrepareMask(Text& text) {
+    int32_t left = std::numeric_limits<int32_t>::max(), right = std::numeric_limits<int32_t>::min();
+    for (int32_t i = 0; i < text.count; ++i) {
+        const QRect box = m_glyphs[size_t(text.glyphs[size_t(i)])].box;
+        if (box.isEmpty()) continue;
+        left = std::min(left, text.offsets[size_t(i)] + box.left());
+        right = std::max(right, text.offsets[size_t(i)] + box.left() + box.width());
+    }
+    if (left >= right) return;
+    const size_t offset = m_maskBytes.size();
+    const int32_t rowLength = (right - left + kRowGranule - 1) / kRowGranule * kRowGranule;
+    const int32_t rows = m_inkBottom - m_inkTop + 1;
+    m_maskBytes.resize(offset + size_t(rows) * size_t(rowLength), 0);
+    uint8_t* const bytes = m_maskBytes.data() + offset;
+    for (int32_t i = 0; i < text.count; ++i) {
+        const Glyph& g = m_glyphs[size_t(text.glyphs[size_t(i)])];
+        for (int32_t y = 0; y < g.box.height(); ++y)
+            for (int32_t x = 0; x < g.box.width(); ++x) {
+                const uint8_t a = g.coverage[size_t(y) * size_t(g.rowLength) + size_t(x)];
+                uint8_t& to = bytes[ptrdiff_t(g.box.top() + y - m_inkTop) * rowLength +
+                                    text.offsets[size_t(i)] + g.box.left() + x - left];
+                // Where two characters ink the same pixel the second blends over the first,
+                // which one coverage cannot say: such a text is blended character by character.
+                if (a != 0 && to != 0) {
+                    m_maskBytes.resize(offset);
+                    return;
+                }
+                to = std::max(to, a);
+            }
+    }
+    text.mask = int32_t(offset);
+    text.maskLeft = left;
+    text.maskRowLength = rowLength;
+    text.maskWidth = right - left;
+}
+
+void CSampleTextAtlas::PrepareCells(int32_t width) {
+    // Row by row: the same row of every text side by side, so that the texts of a line of
+    // pixels are read from one small part of the atlas, which stays in the cache.
+    m_cellWidth = width;
+    m_cellRowBytes = int32_t(m_texts.size()) * width;
+    const int32_t rows = m_inkBottom - m_inkTop + 1;
+    m_cellBytes.assign(size_t(std::max(rows, 0)) * size_t(m_cellRowBytes), 0);
+    for (size_t i = 0; i < m_texts.size(); ++i) {
+        Text& text = m_texts[i];
+        text.cell = -1;
+        const int32_t left = CentredLeft(width, text) + text.maskLeft;
+        if (text.mask < 0 || left < 0 || left + text.maskWidth > width) continue;
+        text.cell = int32_t(i) * width;
+        for (int32_t y = 0; y < rows; ++y)
+            std::memcpy(m_cellBytes.data() + ptrdiff_t(y) * m_cellRowBytes + text.cell + left,
+                        m_maskBytes.data() + text.mask + ptrdiff_t(y) * text.maskRowLength,
+                        size_t(text.maskWidth));
     }
 }
 
@@ -128,35 +165,44 @@ CSampleTextAtlas::Text CSampleTextAtlas::PutTogether(int32_t value) const {
     return text;
 }
 
+CoverageSpan* CSampleTextAtlas::Spans(int32_t x, const Text& text, bool white, int32_t left,
+                                      int32_t right, CoverageSpan* spans) const {
+    // The padding blends nothing, so it is written wherever it falls inside the columns.
+    const auto add = [&](int32_t start, const uint8_t* coverage, int32_t rowLength, int32_t top,
+                         int32_t bottom) {
+        const int32_t begin = std::max(start, left), end = std::min(start + rowLength, right);
+        if (begin < end)
+            *spans++ = CoverageSpan{begin,  end - begin, coverage + (begin - start), rowLength, top,
+                                    bottom, white};
+    };
+    if (text.mask >= 0) {
+        // The whole text's coverage at once.
+        add(x + text.maskLeft, m_maskBytes.data() + text.mask, text.maskRowLength, m_inkTop,
+            m_inkBottom);
+        return spans;
+    }
+    for (int32_t i = 0; i < text.count; ++i) {
+        const Glyph& g = m_glyphs[size_t(text.glyphs[size_t(i)])];
+        if (!g.box.isEmpty())
+            add(x + text.offsets[size_t(i)] + g.box.left(), g.coverage.data(), g.rowLength,
+                g.box.top(), g.box.bottom());
+    }
+    return spans;
+}
+
 void CSampleTextAtlas::Stamp(QImage& image, int32_t x, int32_t y, const Text& text, bool white,
                              const QRect& clip) const {
     if (!m_prepared) return;
     // The painter draws into this memory; constBits keeps the image from detaching it.
     uchar* const base = const_cast<uchar*>(image.constBits());
     const qsizetype stride = image.bytesPerLine();
-    const uint32_t colour = white ? 0x01010101u : 0x01000000u;
-    for (int32_t i = 0; i < text.count; ++i) {
-        const Glyph& g = m_glyphs[size_t(text.glyphs[size_t(i)])];
-        const QRect placed = g.box.translated(x + text.offsets[size_t(i)], y);
-        const QRect r = placed & clip;
-        if (r.isEmpty()) continue;
-        for (int32_t row = r.top(); row <= r.bottom(); ++row) {
-            auto* out = reinterpret_cast<uint32_t*>(base + row * stride);
-            const uint8_t* coverage =
-                g.coverage.data() + ptrdiff_t(row - placed.top()) * g.rowLength - placed.left();
-            int32_t column = r.left();
-            // Four pixels at a time where the padded row lies inside the clip; none covered
-            // leaves a pixel as it is.
-            if (column == placed.left())
-                for (; column + 4 <= clip.right() + 1 && column < placed.left() + g.rowLength;
-                     column += 4)
-                    BlendFour(out + column, coverage + column, white);
-            for (; column <= r.right(); ++column) {
-                const uint32_t a = coverage[column];
-                out[column] = a * colour + ByteMul(out[column], 255 - a);
-            }
-        }
-    }
+    std::array<CoverageSpan, kMostCharacters> spans;
+    const std::span<const CoverageSpan> these(
+        spans.data(), Spans(x, text, white, clip.left(), clip.right() + 1, spans.data()));
+    const int32_t top = std::max(y + m_inkTop, clip.top());
+    const int32_t bottom = std::min(y + m_inkBottom, clip.bottom());
+    for (int32_t line = top; line <= bottom; ++line)
+        BlendCoverage(reinterpret_cast<uint32_t*>(base + line * stride), line - y, these);
 }
 
 void CSampleTextAtlas::Draw(QPainter& painter, int32_t x, int32_t y, const Text& text,

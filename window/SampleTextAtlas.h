@@ -4,6 +4,8 @@
 // and drawing a text each, and allocates nothing.
 #pragma once
 
+#include "window/CoverageBlend.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -20,16 +22,51 @@ public:
     void Prepare(const QFont& font);
 
     // The characters of a value's text, and its width as they are put together.
+    static constexpr int kMostCharacters = 12; // "-2147483648"
     struct Text {
-        std::array<int8_t, 12> glyphs{};   // each character at its place's fraction of a pixel
-        std::array<int16_t, 12> offsets{}; // where each character starts, from the text's left
+        std::array<int8_t, kMostCharacters> glyphs{};   // each at its place's fraction of a pixel
+        std::array<int16_t, kMostCharacters> offsets{}; // where each starts, from the text's left
         int32_t count = 0, width = 0;
+        // The whole text's coverage, where it is prepared: its place in the atlas, its left from
+        // the text's left, and its row length.
+        int32_t mask = -1, maskLeft = 0, maskRowLength = 0, maskWidth = 0;
+        int32_t cell = -1; // where PrepareCells laid it out across a pixel
     };
     Text TextOf(int32_t value) const {
+        Text scratch;
+        return TextOf(value, scratch);
+    }
+    // The same without a copy where it is listed; else put together in `scratch`.
+    const Text& TextOf(int32_t value, Text& scratch) const {
         const int64_t at = int64_t{value} + kListed;
-        return at >= 0 && at < int64_t(m_texts.size()) ? m_texts[size_t(at)] : PutTogether(value);
+        if (at >= 0 && at < int64_t(m_texts.size())) return m_texts[size_t(at)];
+        return scratch = PutTogether(value);
     }
     int32_t TextHeight() const { return m_height; }
+    // The rows, from a text's top, that some character inks (none when bottom < top), inside
+    // the font's line: [0, TextHeight()).
+    int32_t InkTop() const { return m_inkTop; }
+    int32_t InkBottom() const { return m_inkBottom; }
+
+    // Lays each listed text out across a pixel `width` wide, centred in it (CentredLeft), as
+    // coverage from the pixel's left edge to its right: for the texts that ink inside it and
+    // whose characters do not ink the same pixels.
+    void PrepareCells(int32_t width);
+    static int32_t CentredLeft(int32_t width, const Text& text) { return (width - text.width) / 2; }
+    // Row `row` (InkTop to InkBottom) of `text` laid out across a pixel; null where it is not.
+    // Its next row is CellRowBytes on.
+    const uint8_t* CellCoverage(const Text& text, int32_t row) const {
+        return text.cell < 0
+                   ? nullptr
+                   : m_cellBytes.data() + text.cell + ptrdiff_t(row - m_inkTop) * m_cellRowBytes;
+    }
+    int32_t CellRowBytes() const { return m_cellRowBytes; }
+
+    // The spans that blend `text` with its left at column x, inside columns [left, right), their
+    // rows counted from the text's top: at most kMostCharacters of them, written from `spans` on
+    // in the order the characters are drawn. Returns the end of those written.
+    CoverageSpan* Spans(int32_t x, const Text& text, bool white, int32_t left, int32_t right,
+                        CoverageSpan* spans) const;
 
     // Writes `text` with its top-left corner at (x, y) of `image` (32-bit pixels), black or
     // white, inside `clip` only (image coordinates, within the image). Blending is QPainter's for
@@ -43,8 +80,8 @@ private:
     // One character drawn a fraction of a pixel on: the pixels it inks, from the pen position.
     struct Glyph {
         QRect box; // what it inks, from the pen position and the text's top
-        // Its coverage row by row, each row padded with none to a whole number of four pixels,
-        // which are blended together.
+        // Its coverage row by row, each row padded with none to a whole number of the pixels
+        // blended together.
         int32_t rowLength = 0;
         std::vector<uint8_t> coverage;
         std::array<QImage, 2> drawn; // premultiplied black and white, for Draw
@@ -55,12 +92,19 @@ private:
     static constexpr int kCharacterCount = 11, kMinus = 10;
     void DrawGlyph(Glyph& glyph, const QFont& font, int character, int phase);
     Text PutTogether(int32_t value) const;
+    // A listed text's coverage as a whole, rows InkTop to InkBottom, each padded as a
+    // character's: it is then one span rather than one per character.
+    void PrepareMask(Text& text);
+    std::vector<uint8_t> m_maskBytes;
+    std::vector<uint8_t> m_cellBytes;
+    int32_t m_cellWidth = 0, m_cellRowBytes = 0;
     // The texts of the values up to 10 bits, both signs, put together once.
     static constexpr int32_t kListed = 1024;
     std::vector<Text> m_texts;
 
     bool m_prepared = false;
     int32_t m_height = 0, m_ascent = 0, m_pad = 0;
+    int32_t m_inkTop = 0, m_inkBottom = -1;
     std::array<int32_t, kCharacterCount> m_advance{}; // in 64ths of a pixel
     std::array<Glyph, kCharacterCount * kPhases> m_glyphs;
 };

@@ -7,14 +7,19 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-// White on dark pixels, black on light ones, by the pixel's luminance as the screen shows it.
-bool WhiteStandsOut(const CVidSeq& seq, int bitmapX, int pictureY) {
+// The pixel as the screen shows it.
+const uint8_t* DisplayPixel(const CVidSeq& seq, int bitmapX, int pictureY) {
     const int64_t pitch = DibRowPitch(seq.m_bih.biWidth);
-    const uint8_t* p = seq.m_pDisplayBits.get() + (seq.m_bih.biHeight - 1 - pictureY) * pitch +
-                       3 * int64_t{bitmapX};
+    return seq.m_pDisplayBits.get() + (seq.m_bih.biHeight - 1 - pictureY) * pitch +
+           3 * int64_t{bitmapX};
+}
+
+// White on dark pixels, black on light ones, by the pixel's luminance.
+bool WhiteStandsOut(const uint8_t* p) {
     const int luminance = (p[0] * 29 + p[1] * 150 + p[2] * 77) >> 8;
     return luminance < 128;
 }
@@ -59,67 +64,161 @@ void CSampleTexts::PrepareFont(int zoom, int depth, int lines, const QFont& base
     m_fontZoom = zoom;
     m_fontDepth = depth;
     m_atlas.Prepare(m_font);
+    m_atlas.PrepareCells(zoom);
 }
 
-template <class Put>
-void CSampleTexts::ForEach(int32_t begin, int32_t end, QRect within, Put&& put) const {
-    const CVidSeq& seq = *m_seq;
-    const int zoom = m_zoom;
-    const int room = zoom / (m_chroma ? 3 : 1);
-    const int top = (room - m_atlas.TextHeight()) / 2;
-    const auto centred = [&](int value, int x, int y, bool white) {
-        const CSampleTextAtlas::Text text = m_atlas.TextOf(value);
-        put(x + (zoom - text.width) / 2, y + top, text, white);
-    };
+bool CSampleTexts::ValuesAt(const PaintBlock& b, int column, int row, Cell& cell) const {
+    const int bitmapX = b.xSrc + column, y = b.ySrc + row;
+    const bool right = m_in.dual && bitmapX >= m_in.width;
+    const int x = right ? bitmapX - m_in.width : bitmapX;
+    if (right && !m_dual) return false;
+    YuvSample s = FileSampleAt(m_layout, right ? m_dual : m_primary, x, y);
+    if (right && m_seq->m_bDelta) {
+        const YuvSample l = FileSampleAt(m_layout, m_primary, x, y);
+        s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
+    }
+    cell.values = {s.y, s.u, s.v};
+    const uint8_t* const shown = DisplayPixel(*m_seq, bitmapX, y);
+    cell.white = WhiteStandsOut(shown);
+    cell.ground = WidenedDibPixel(shown);
+    cell.left = b.xDst - m_origin.x() + column * m_zoom;
+    return true;
+}
+
+template <class Visit>
+void CSampleTexts::ForEachCell(int32_t row, QRect within, Visit&& visit) const {
     within &= m_client;
     for (int i = 0; i < m_blocks.count; ++i) {
         const PaintBlock& b = m_blocks.block[static_cast<size_t>(i)];
+        if (row < 0 || row >= b.dySrc) continue;
         const int left = b.xDst - m_origin.x();
         // The columns of pixels that reach into `within`.
-        const int first = std::max(0, FloorDiv(within.left() - left, zoom));
-        const int last = std::min(b.dxSrc - 1, FloorDiv(within.right() - left, zoom));
-        for (int row = std::max(begin, 0); row < std::min(end, b.dySrc); ++row) {
-            const int y = b.ySrc + row;
-            const int cellY = b.yDst + row * zoom - m_origin.y();
-            for (int column = first; column <= last; ++column) {
-                const int bitmapX = b.xSrc + column;
-                const bool right = m_in.dual && bitmapX >= m_in.width;
-                const int x = right ? bitmapX - m_in.width : bitmapX;
-                if (right && !m_dual) continue;
-                YuvSample s = FileSampleAt(m_layout, right ? m_dual : m_primary, x, y);
-                if (right && seq.m_bDelta) {
-                    const YuvSample l = FileSampleAt(m_layout, m_primary, x, y);
-                    s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
-                }
-                const bool white = WhiteStandsOut(seq, bitmapX, y);
-                const int cellX = left + column * zoom;
-                centred(s.y, cellX, cellY, white);
-                if (!m_chroma) continue;
-                centred(s.u, cellX, cellY + room, white);
-                centred(s.v, cellX, cellY + 2 * room, white);
-            }
-        }
+        const int first = std::max(0, FloorDiv(within.left() - left, m_zoom));
+        const int last = std::min(b.dxSrc - 1, FloorDiv(within.right() - left, m_zoom));
+        for (int column = first; column <= last; ++column)
+            visit(b, column);
     }
 }
 
-void CSampleTexts::DrawRows(QImage& image, const QRect& rows) const {
-    if (!m_seq || !m_direct) return;
-    const QRect within = rows.translated(-m_shift) & m_client;
-    if (within.isEmpty()) return;
-    // The rows of pixels that reach into the rows written.
-    const int top = m_blocks.block[0].yDst - m_origin.y();
-    const int begin = FloorDiv(within.top() - top, m_zoom);
-    const int end = FloorDiv(within.bottom() - top, m_zoom) + 1;
+void CSampleTexts::WriteRows(QImage& image, const QRect& rows, CBandPicture& picture) const {
+    int line = rows.top();
+    const auto plain = [&](int until) {
+        for (; line < until; ++line)
+            picture.Write(line, false);
+    };
+    const QRect within = m_seq && m_direct ? rows.translated(-m_shift) & m_client : QRect();
+    if (!within.isEmpty()) {
+        const int top = CellTop(0);
+        const int first = std::max(0, FloorDiv(within.top() - top, m_zoom));
+        const int last = FloorDiv(within.bottom() - top, m_zoom);
+        for (int row = first; row <= last; ++row) {
+            const int from = std::max(within.top(), CellTop(row)) + m_shift.y();
+            const int to = std::min(within.bottom(), CellTop(row + 1) - 1) + m_shift.y();
+            plain(from);
+            WriteCellRow(image, rows, row, from, to, within, picture);
+            line = to + 1;
+        }
+    }
+    plain(rows.bottom() + 1);
+}
+
+void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int from, int to,
+                                const QRect& within, CBandPicture& picture) const {
+    // The painter draws into this memory; constBits keeps the image from detaching it.
+    uchar* const base = const_cast<uchar*>(image.constBits());
+    const qsizetype stride = image.bytesPerLine();
     const QRect clip = within.translated(m_shift);
-    ForEach(begin, end, within, [&](int x, int y, const CSampleTextAtlas::Text& text, bool white) {
-        m_atlas.Stamp(image, x + m_shift.x(), y + m_shift.y(), text, white, clip);
+    const int room = m_zoom / Lines(), textTop = (room - m_atlas.TextHeight()) / 2;
+    // Each line of texts (luminance, then chroma) over the cells gathered so far, in order: as
+    // spans to blend over the picture, and as the runs that write the picture and the texts at
+    // once where every cell has its text laid out and together they cover the band's columns.
+    std::array<std::array<CoverageSpan, kSpansAtOnce>, 3> spans;
+    std::array<CoverageSpan*, 3> ends{spans[0].data(), spans[1].data(), spans[2].data()};
+    std::array<std::array<GroundRun, kSpansAtOnce>, 3> runs;
+    int cells = 0, next = rows.left(); // the column the next cell's run should start at
+    std::array<bool, 3> laidOut{true, true, true};
+    bool written = false;
+    // Writes every line with the cells gathered so far, each line's picture with the first.
+    const auto flush = [&] {
+        const bool covered = !written && next == rows.right() + 1;
+        for (int line = from; line <= to; ++line) {
+            // The rows of the texts that the line shows; where no character inks it, none. (A
+            // font too tall for the room has its lines overlap, blended one after the other.)
+            const int inCell = line - m_shift.y() - CellTop(row) - textTop;
+            const auto inked = [&](int which) {
+                const int r = inCell - which * room;
+                return r >= m_atlas.InkTop() && r <= m_atlas.InkBottom();
+            };
+            int count = 0, only = 0;
+            for (int which = 0; which < Lines(); ++which)
+                if (inked(which)) ++count, only = which;
+            auto* const out = reinterpret_cast<uint32_t*>(base + line * stride);
+            if (count == 1 && covered && laidOut[size_t(only)]) {
+                WriteGround(out, inCell - only * room - m_atlas.InkTop(),
+                            std::span<const GroundRun>(runs[size_t(only)].data(), size_t(cells)));
+                continue;
+            }
+            if (!written) picture.Write(line, count > 0);
+            for (int which = 0; count > 0 && which < Lines(); ++which)
+                if (inked(which))
+                    BlendCoverage(out, inCell - which * room,
+                                  std::span<const CoverageSpan>(spans[size_t(which)].data(),
+                                                                ends[size_t(which)]));
+        }
+        written = true;
+        cells = 0;
+        for (int i = 0; i < 3; ++i)
+            ends[size_t(i)] = spans[size_t(i)].data();
+    };
+    const auto full = [&] {
+        if (cells == kSpansAtOnce) return true;
+        for (int i = 0; i < Lines(); ++i)
+            if (spans[size_t(i)].data() + kSpansAtOnce - ends[size_t(i)] <
+                CSampleTextAtlas::kMostCharacters)
+                return true;
+        return false;
+    };
+    CSampleTextAtlas::Text scratch;
+    ForEachCell(row, within, [&](const PaintBlock& b, int column) {
+        Cell c;
+        if (!ValuesAt(b, column, row, c)) return;
+        const int left = c.left + m_shift.x();
+        const int begin = std::max(left, clip.left());
+        const int end = std::min(left + m_zoom, clip.right() + 1);
+        if (begin != next) next = std::numeric_limits<int>::min(); // a gap: no runs
+        if (next >= 0) next = end;
+        for (int i = 0; i < Lines(); ++i) {
+            const CSampleTextAtlas::Text& text = m_atlas.TextOf(c.values[size_t(i)], scratch);
+            const int x = left + CSampleTextAtlas::CentredLeft(m_zoom, text);
+            ends[size_t(i)] =
+                m_atlas.Spans(x, text, c.white, clip.left(), clip.right() + 1, ends[size_t(i)]);
+            const uint8_t* const coverage = m_atlas.CellCoverage(text, m_atlas.InkTop());
+            laidOut[size_t(i)] = laidOut[size_t(i)] && coverage;
+            runs[size_t(i)][size_t(cells)] =
+                GroundRun{begin,
+                          end - begin,
+                          c.ground,
+                          coverage ? coverage + (begin - left) : nullptr,
+                          m_atlas.CellRowBytes(),
+                          c.white};
+        }
+        ++cells;
+        if (full()) flush();
     });
+    if (!written || cells > 0) flush();
 }
 
 void CSampleTexts::Draw(QPainter& painter) const {
     if (!m_seq) return;
-    ForEach(0, m_blocks.block[0].dySrc, m_client,
-            [&](int x, int y, const CSampleTextAtlas::Text& text, bool white) {
-                m_atlas.Draw(painter, x, y, text, white);
-            });
+    const int room = m_zoom / Lines(), textTop = (room - m_atlas.TextHeight()) / 2;
+    for (int row = 0; row < m_blocks.block[0].dySrc; ++row)
+        ForEachCell(row, m_client, [&](const PaintBlock& b, int column) {
+            Cell c;
+            if (!ValuesAt(b, column, row, c)) return;
+            for (int line = 0; line < Lines(); ++line) {
+                const CSampleTextAtlas::Text text = m_atlas.TextOf(c.values[size_t(line)]);
+                m_atlas.Draw(painter, c.left + CSampleTextAtlas::CentredLeft(m_zoom, text),
+                             CellTop(row) + textTop + line * room, text, c.white);
+            }
+        });
 }

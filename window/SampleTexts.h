@@ -18,6 +18,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <array>
+
 class CSampleTexts : public CRowOverlay {
 public:
     // Gathers what one paint of `blocks` writes; false when it writes nothing. `base` is the font
@@ -27,17 +29,37 @@ public:
                const CPainterDC& dc, QSize client, const QFont& base);
     // Whether the painter widens the picture straight into an image, where DrawRows writes.
     bool Direct() const { return m_direct; }
-    void DrawRows(QImage& image, const QRect& rows) const override;
+    void WriteRows(QImage& image, const QRect& rows, CBandPicture& picture) const override;
     // Through the painter, over the whole picture.
     void Draw(QPainter& painter) const;
     void End() { m_seq = nullptr; }
 
 private:
     void PrepareFont(int zoom, int depth, int lines, const QFont& base);
-    // Calls put(x, y, text, white) with the top-left corner, in the painter's coordinates, of each
-    // value's text over pixel rows [begin, end) of the blocks, of the pixels reaching into
-    // `within` (the painter's coordinates).
-    template <class Put> void ForEach(int32_t begin, int32_t end, QRect within, Put&& put) const;
+    int Lines() const { return m_chroma ? 3 : 1; }
+    // The top of pixel row `row` of the blocks, in the painter's coordinates.
+    int CellTop(int row) const { return m_blocks.block[0].yDst - m_origin.y() + row * m_zoom; }
+
+    // What one pixel carries: its values, the colour of their texts, and its left in the
+    // painter's coordinates.
+    struct Cell {
+        std::array<int32_t, 3> values{};
+        bool white = false;
+        int32_t left = 0;
+        uint32_t ground = 0; // as the picture is widened
+    };
+    // The cell of pixel (column, row) of block `b`; false where it carries none (the right half
+    // of a pair without its second file).
+    bool ValuesAt(const PaintBlock& b, int column, int row, Cell& cell) const;
+    // Calls visit(block, column) for each pixel of pixel row `row` of the blocks that reaches
+    // into `within` (the painter's coordinates), in the order their texts are drawn.
+    template <class Visit> void ForEachCell(int32_t row, QRect within, Visit&& visit) const;
+    // Writes image lines [from, to] of pixel row `row` of the band `rows` (image coordinates):
+    // the picture and the texts over it inside `within` (the painter's coordinates), gathering
+    // up to this many cells, and spans of each line of texts, at a time.
+    static constexpr int kSpansAtOnce = 256;
+    void WriteCellRow(QImage& image, const QRect& rows, int row, int from, int to,
+                      const QRect& within, CBandPicture& picture) const;
 
     const CVidSeq* m_seq = nullptr;
     PaintInput m_in;

@@ -1,0 +1,88 @@
+// The blending of the values' characters over pixels: every variant this processor runs gives
+// the reference's pixels, over spans of any length, clipped anywhere, in black and white.
+#include "window/CoverageBlend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+TEST(CoverageBlend, EveryVariantGivesTheReferencesPixels) {
+    std::mt19937 random(14);
+    constexpr int kWidth = 160, kRows = 6;
+    std::vector<uint32_t> ground(kWidth);
+    for (uint32_t& p : ground)
+        p = uint32_t(random()) | 0xff000000u;
+    std::vector<uint8_t> coverage(size_t(kRows) * 64);
+    // Coverage as characters have it: runs of none, and mostly none or full, some in between.
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        const uint32_t kind = random() % 4;
+        coverage[i] = i / 8 % 3 == 0 || kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(random());
+    }
+    std::vector<CoverageSpan> spans;
+    for (int count = 0; count <= 40; ++count)
+        for (const bool white : {false, true}) {
+            const int begin = int(random() % uint32_t(kWidth - count));
+            const int top = int(random() % 3);
+            spans.push_back(CoverageSpan{begin, count, coverage.data() + random() % 8, 48 + 8 * top,
+                                         top, top + 2, white});
+        }
+    for (const CoverageBlendVariant& variant : CoverageBlendVariants()) {
+        if (!variant.supported()) continue;
+        SCOPED_TRACE(variant.name);
+        for (int row = 0; row < kRows; ++row) {
+            std::vector<uint32_t> expected = ground, line = ground;
+            BlendCoverageScalar(expected.data(), row, spans);
+            variant.blend(line.data(), row, spans);
+            EXPECT_EQ(line, expected) << "row " << row;
+            if (row == 1) {
+                EXPECT_NE(expected, ground); // something is blended
+            }
+        }
+    }
+}
+
+// A line of enlarged pixels written with their texts at once is the line of those pixels with
+// the texts blended over it, in every variant.
+TEST(CoverageBlend, GroundWrittenWithItsCoverageIsGroundBlendedOver) {
+    std::mt19937 random(41);
+    constexpr int kRowBytes = 96, kRows = 3;
+    std::vector<uint8_t> coverage(size_t(kRows) * kRowBytes);
+    // Coverage as characters have it: runs of none, and mostly none or full, some in between.
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        const uint32_t kind = random() % 4;
+        coverage[i] = i / 8 % 3 == 0 || kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(random());
+    }
+    std::vector<GroundRun> runs;
+    int width = 0;
+    for (int count = 1; count <= 40; ++count) {
+        const bool none = count % 7 == 0;
+        runs.push_back(GroundRun{width, count, uint32_t(random()) | 0xff000000u,
+                                 none ? nullptr : coverage.data() + random() % 48, kRowBytes,
+                                 count % 2 == 0});
+        width += count;
+    }
+    for (int row = 0; row < kRows; ++row) {
+        SCOPED_TRACE(row);
+        std::vector<uint32_t> expected(static_cast<size_t>(width));
+        for (const GroundRun& run : runs) {
+            std::fill_n(expected.begin() + run.begin, run.count, run.ground);
+            if (!run.coverage) continue;
+            const CoverageSpan span{run.begin, run.count, run.coverage, run.rowLength,
+                                    0,         kRows - 1, run.white};
+            BlendCoverageScalar(expected.data(), row, std::span<const CoverageSpan>(&span, 1));
+        }
+        for (const CoverageBlendVariant& variant : CoverageBlendVariants()) {
+            if (!variant.supported()) continue;
+            SCOPED_TRACE(variant.name);
+            std::vector<uint32_t> line(size_t(width), 0x12345678u);
+            variant.write(line.data(), row, runs);
+            EXPECT_EQ(line, expected);
+        }
+    }
+}
+
+} // namespace
