@@ -12,17 +12,17 @@
 namespace {
 
 // A piece small enough to share a frame out, large enough to be worth a thread. A copy from the
-// system's cache, or a frame announced, gains little beyond a few threads.
+// system's cache gains little beyond a few threads.
 constexpr uint32_t kPieceBytes = 1u << 20;
-constexpr int32_t kMostCopyPieces = 8;
+constexpr int32_t kMostCopyThreads = 8;
 // A frame unpacked as it is read has more work in each byte: its pieces are smaller and spread
 // over every core, as the unpacking of a frame in bands of rows is, more pieces than threads, so
 // that a thread the system holds back leaves its share to the others. Each piece is read in parts
 // that stay in the core's own cache until they are unpacked.
 constexpr uint32_t kUnpackedPieceBytes = 256u << 10;
 constexpr uint32_t kUnpackedPartBytes = 64u << 10;
+constexpr int32_t kMostUnpackingThreads = 16;
 constexpr int32_t kMostPieces = 32;
-constexpr int32_t kMostThreads = 16;
 // How far ahead of a read the disk is kept busy: enough to cover a composition and a paint.
 constexpr uint64_t kAnnouncedBytes = 16u << 20;
 // Linux fetches at most the device's read-ahead window (128 KiB by default) of one WILLNEED and
@@ -30,12 +30,19 @@ constexpr uint64_t kAnnouncedBytes = 16u << 20;
 constexpr uint64_t kAnnouncePiece = 128u << 10;
 
 // Reading threads of their own: a read that stalls keeps them, never the threads that compose
-// and paint. Started on first use and kept for the life of the program.
-CRowBandPool& ReadingPool() {
-    static CRowBandPool* const pool = [] {
+// and paint. Those that only copy and those that unpack too are apart, so that a copy, which
+// wakes every thread of its pool, wakes no more threads than it can use. Started on first use and
+// kept for the life of the program.
+CRowBandPool& ReadingPool(bool unpacking) {
+    const auto start = [](int32_t most) {
         const int32_t threads = int32_t(std::thread::hardware_concurrency());
-        return new CRowBandPool(std::clamp(threads - 1, 0, kMostThreads - 1));
-    }();
+        return new CRowBandPool(std::clamp(threads - 1, 0, most - 1));
+    };
+    if (unpacking) {
+        static CRowBandPool* const pool = start(kMostUnpackingThreads);
+        return *pool;
+    }
+    static CRowBandPool* const pool = start(kMostCopyThreads);
     return *pool;
 }
 
@@ -49,8 +56,8 @@ void AnnounceFrameAhead(const CFile& file, uint64_t at, uint32_t count) {
     const uint64_t frames = std::max<uint64_t>(1, (kAnnouncedBytes + count - 1) / count);
     const uint64_t begin = at + frames * count, end = begin + count;
     const auto pieces = int32_t((count + kAnnouncePiece - 1) / kAnnouncePiece);
-    CRowBandPool& pool = ReadingPool();
-    pool.Run(pieces, 1, std::min({pieces, pool.Threads(), kMostCopyPieces}), [&](RowBand band) {
+    CRowBandPool& pool = ReadingPool(false);
+    pool.Run(pieces, 1, std::min(pieces, pool.Threads()), [&](RowBand band) {
         for (int32_t i = band.begin; i < band.end; ++i) {
             const uint64_t piece = begin + uint64_t(i) * kAnnouncePiece;
             file.AdviseWillNeed(piece, std::min(kAnnouncePiece, end - piece));
@@ -67,7 +74,7 @@ struct Pieces {
 
 Pieces PiecesOf(uint32_t count, int32_t threads, const CFrameUnpacker* unpack) {
     const uint32_t piece = unpack ? kUnpackedPieceBytes : kPieceBytes;
-    const int32_t most = unpack ? kMostPieces : std::min(threads, kMostCopyPieces);
+    const int32_t most = unpack ? kMostPieces : threads;
     Pieces pieces;
     pieces.count = int32_t(std::clamp<uint32_t>(count / piece, 1, uint32_t(most)));
     // BandOf splits rows; here a "row" is a byte of the frame.
@@ -106,7 +113,7 @@ uint32_t ReadUnpacking(const CFile& file, uint64_t offset, uint8_t* buffer, RowB
 
 uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint32_t count,
                       const CFrameUnpacker* unpack) {
-    CRowBandPool& pool = ReadingPool();
+    CRowBandPool& pool = ReadingPool(unpack != nullptr);
     const Pieces pieces = PiecesOf(count, pool.Threads(), unpack);
     const auto readPiece = [&](RowBand span) {
         if (unpack) return ReadUnpacking(file, offset, buffer, span, *unpack);
