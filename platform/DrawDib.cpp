@@ -90,7 +90,7 @@ bool DrawDibZoom(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, const BITMAPINFOHEAD
 namespace {
 
 inline uint32_t Widened(const uint8_t* bgr) {
-    return 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]);
+    return WidenedDibPixel(bgr);
 }
 
 void ExpandScalar(const uint8_t* source, int count, int zoom, uint32_t* out) {

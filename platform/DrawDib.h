@@ -51,6 +51,11 @@ bool DrawDibZoom(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, const BITMAPINFOHEAD
                  const void* bits, int xSrc, int ySrc, int dxSrc, int dySrc, int zoomIn,
                  int zoomOut);
 
+// One pixel of a 24-bit row (blue, green, red) as the 32-bit pixel the rows are widened to.
+inline uint32_t WidenedDibPixel(const uint8_t* bgr) {
+    return 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]);
+}
+
 // Widens `count` pixels of a 24-bit row (blue, green, red) to 32-bit pixels holding blue, green,
 // red and 255 in that byte order (0xFFRRGGBB as a native little-endian word, the layout of the
 // window system's backing store), writing each pixel `zoom` times side by side. Reads exactly

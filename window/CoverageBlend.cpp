@@ -3,6 +3,7 @@
 #include "engine/CpuFeatures.h"
 #include "engine/TargetRegion.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -83,6 +84,15 @@ void BlendCoverageScalar(uint32_t* line, int32_t row, std::span<const CoverageSp
     ForEachCovering(line, row, spans, BlendPixels);
 }
 
+void WriteGroundScalar(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
+    for (const GroundRun& run : runs) {
+        std::fill_n(line + run.begin, run.count, run.ground);
+        if (run.coverage)
+            BlendPixels(line + run.begin, run.coverage + ptrdiff_t(row) * run.rowLength, run.count,
+                        run.white);
+    }
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 
 void BlendCoverageSse2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans) {
@@ -90,6 +100,15 @@ void BlendCoverageSse2(uint32_t* line, int32_t row, std::span<const CoverageSpan
                     [](uint32_t* out, const uint8_t* coverage, int32_t count, bool white) {
                         BlendRest(out, coverage, count, white, 0);
                     });
+}
+
+void WriteGroundSse2(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
+    for (const GroundRun& run : runs) {
+        std::fill_n(line + run.begin, run.count, run.ground);
+        if (run.coverage)
+            BlendRest(line + run.begin, run.coverage + ptrdiff_t(row) * run.rowLength, run.count,
+                      run.white, 0);
+    }
 }
 
 OSTRAND_BEGIN_TARGET("avx2")
@@ -122,7 +141,54 @@ inline void BlendEight(uint32_t* out, const uint8_t* coverage, __m256i channels)
         _mm256_add_epi8(_mm256_packus_epi16(low, high), _mm256_and_si256(a, channels)));
 }
 
+// Eight pixels of `ground` (its bytes widened to 16 bits in `low` and `high`, as the lanes
+// unpack) with `coverage` blended over them, as BlendEight gives them over eight such pixels.
+inline void WriteEight(uint32_t* out, const uint8_t* coverage, __m256i ground, __m256i low,
+                       __m256i high, __m256i channels) {
+    int64_t eight;
+    std::memcpy(&eight, coverage, sizeof eight);
+    if (eight == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), ground);
+        return;
+    }
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, //
+                                            4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+    const __m256i a = _mm256_shuffle_epi8(_mm256_set1_epi64x(eight), spread);
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i l = Times8(low, _mm256_sub_epi16(full, _mm256_unpacklo_epi8(a, zero)));
+    const __m256i h = Times8(high, _mm256_sub_epi16(full, _mm256_unpackhi_epi8(a, zero)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_add_epi8(_mm256_packus_epi16(l, h), _mm256_and_si256(a, channels)));
+}
+
 } // namespace
+
+void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
+    const __m256i white = _mm256_set1_epi8(-1), black = _mm256_set1_epi32(int32_t(0xff000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    for (const GroundRun& run : runs) {
+        uint32_t* const out = line + run.begin;
+        const __m256i ground = _mm256_set1_epi32(int32_t(run.ground));
+        int32_t done = 0;
+        if (!run.coverage) {
+            for (; done + 8 <= run.count; done += 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), ground);
+            for (int32_t i = done; i < run.count; ++i)
+                out[i] = run.ground;
+            continue;
+        }
+        const __m256i low = _mm256_unpacklo_epi8(ground, zero);
+        const __m256i high = _mm256_unpackhi_epi8(ground, zero);
+        const __m256i channels = run.white ? white : black;
+        const uint8_t* const coverage = run.coverage + ptrdiff_t(row) * run.rowLength;
+        for (; done + 8 <= run.count; done += 8)
+            WriteEight(out + done, coverage + done, ground, low, high, channels);
+        if (done == run.count) continue;
+        for (int32_t i = done; i < run.count; ++i)
+            out[i] = run.ground;
+        BlendRest(out, coverage, run.count, run.white, done);
+    }
+}
 
 void BlendCoverageAvx2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans) {
     const __m256i white = _mm256_set1_epi8(-1), black = _mm256_set1_epi32(int32_t(0xff000000u));
@@ -147,10 +213,10 @@ OSTRAND_END_TARGET
 namespace {
 
 constexpr CoverageBlendVariant kVariants[] = {
-    {"scalar", BlendCoverageScalar, cpu::Always},
+    {"scalar", BlendCoverageScalar, WriteGroundScalar, cpu::Always},
 #if defined(__x86_64__) || defined(__i386__)
-    {"sse2", BlendCoverageSse2, cpu::Always},
-    {"avx2", BlendCoverageAvx2, cpu::HasAvx2},
+    {"sse2", BlendCoverageSse2, WriteGroundSse2, cpu::Always},
+    {"avx2", BlendCoverageAvx2, WriteGroundAvx2, cpu::HasAvx2},
 #endif
 };
 
@@ -164,4 +230,9 @@ void BlendCoverage(uint32_t* line, int32_t row, std::span<const CoverageSpan> sp
     static const CoverageBlend fastest =
         cpu::FastestSupported<CoverageBlendVariant>(kVariants).blend;
     fastest(line, row, spans);
+}
+
+void WriteGround(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
+    static const GroundWrite fastest = cpu::FastestSupported<CoverageBlendVariant>(kVariants).write;
+    fastest(line, row, runs);
 }

@@ -20,18 +20,35 @@ struct CoverageSpan {
 // Blends row `row` of each span, in order, into `line` (32-bit pixels; a span's columns index it).
 using CoverageBlend = void (*)(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
 
+// Columns [begin, begin + count) of a line that show one enlarged pixel, `ground`, with a row of
+// `coverage` blended over it (row 0 at `coverage`, for column `begin`, each next row `rowLength`
+// bytes on; none when null): written at once, never read, as `ground` filled in and then blended
+// over would be.
+struct GroundRun {
+    int32_t begin, count;
+    uint32_t ground;
+    const uint8_t* coverage;
+    int32_t rowLength;
+    bool white;
+};
+using GroundWrite = void (*)(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
+
 struct CoverageBlendVariant {
     const char* name;
     CoverageBlend blend;
+    GroundWrite write;
     bool (*supported)(); // whether this processor can run it
 };
 
 // The reference, one pixel at a time; the others give the same pixels.
 void BlendCoverageScalar(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
+void WriteGroundScalar(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
 #if defined(__x86_64__) || defined(__i386__)
 // 4 pixels at a time, and 8.
 void BlendCoverageSse2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
+void WriteGroundSse2(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
 void BlendCoverageAvx2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
+void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
 #endif
 
 // Every variant, the scalar one first, then from slow to fast.
@@ -39,3 +56,4 @@ std::span<const CoverageBlendVariant> CoverageBlendVariants();
 
 // The fastest variant this processor supports, chosen on the first call.
 void BlendCoverage(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
+void WriteGround(uint32_t* line, int32_t row, std::span<const GroundRun> runs);

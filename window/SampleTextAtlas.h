@@ -29,7 +29,8 @@ public:
         int32_t count = 0, width = 0;
         // The whole text's coverage, where it is prepared: its place in the atlas, its left from
         // the text's left, and its row length.
-        int32_t mask = -1, maskLeft = 0, maskRowLength = 0;
+        int32_t mask = -1, maskLeft = 0, maskRowLength = 0, maskWidth = 0;
+        int32_t cell = -1; // where PrepareCells laid it out across a pixel
     };
     Text TextOf(int32_t value) const {
         Text scratch;
@@ -46,6 +47,20 @@ public:
     // the font's line: [0, TextHeight()).
     int32_t InkTop() const { return m_inkTop; }
     int32_t InkBottom() const { return m_inkBottom; }
+
+    // Lays each listed text out across a pixel `width` wide, centred in it (CentredLeft), as
+    // coverage from the pixel's left edge to its right: for the texts that ink inside it and
+    // whose characters do not ink the same pixels.
+    void PrepareCells(int32_t width);
+    static int32_t CentredLeft(int32_t width, const Text& text) { return (width - text.width) / 2; }
+    // Row `row` (InkTop to InkBottom) of `text` laid out across a pixel; null where it is not.
+    // Its next row is CellRowBytes on.
+    const uint8_t* CellCoverage(const Text& text, int32_t row) const {
+        return text.cell < 0
+                   ? nullptr
+                   : m_cellBytes.data() + text.cell + ptrdiff_t(row - m_inkTop) * m_cellRowBytes;
+    }
+    int32_t CellRowBytes() const { return m_cellRowBytes; }
 
     // The spans that blend `text` with its left at column x, inside columns [left, right), their
     // rows counted from the text's top: at most kMostCharacters of them, written from `spans` on
@@ -81,6 +96,8 @@ private:
     // character's: it is then one span rather than one per character.
     void PrepareMask(Text& text);
     std::vector<uint8_t> m_maskBytes;
+    std::vector<uint8_t> m_cellBytes;
+    int32_t m_cellWidth = 0, m_cellRowBytes = 0;
     // The texts of the values up to 10 bits, both signs, put together once.
     static constexpr int32_t kListed = 1024;
     std::vector<Text> m_texts;

@@ -7,14 +7,19 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-// White on dark pixels, black on light ones, by the pixel's luminance as the screen shows it.
-bool WhiteStandsOut(const CVidSeq& seq, int bitmapX, int pictureY) {
+// The pixel as the screen shows it.
+const uint8_t* DisplayPixel(const CVidSeq& seq, int bitmapX, int pictureY) {
     const int64_t pitch = DibRowPitch(seq.m_bih.biWidth);
-    const uint8_t* p = seq.m_pDisplayBits.get() + (seq.m_bih.biHeight - 1 - pictureY) * pitch +
-                       3 * int64_t{bitmapX};
+    return seq.m_pDisplayBits.get() + (seq.m_bih.biHeight - 1 - pictureY) * pitch +
+           3 * int64_t{bitmapX};
+}
+
+// White on dark pixels, black on light ones, by the pixel's luminance.
+bool WhiteStandsOut(const uint8_t* p) {
     const int luminance = (p[0] * 29 + p[1] * 150 + p[2] * 77) >> 8;
     return luminance < 128;
 }
@@ -59,6 +64,7 @@ void CSampleTexts::PrepareFont(int zoom, int depth, int lines, const QFont& base
     m_fontZoom = zoom;
     m_fontDepth = depth;
     m_atlas.Prepare(m_font);
+    m_atlas.PrepareCells(zoom);
 }
 
 bool CSampleTexts::ValuesAt(const PaintBlock& b, int column, int row, Cell& cell) const {
@@ -72,7 +78,9 @@ bool CSampleTexts::ValuesAt(const PaintBlock& b, int column, int row, Cell& cell
         s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
     }
     cell.values = {s.y, s.u, s.v};
-    cell.white = WhiteStandsOut(*m_seq, bitmapX, y);
+    const uint8_t* const shown = DisplayPixel(*m_seq, bitmapX, y);
+    cell.white = WhiteStandsOut(shown);
+    cell.ground = WidenedDibPixel(shown);
     cell.left = b.xDst - m_origin.x() + column * m_zoom;
     return true;
 }
@@ -107,26 +115,32 @@ void CSampleTexts::WriteRows(QImage& image, const QRect& rows, CBandPicture& pic
             const int from = std::max(within.top(), CellTop(row)) + m_shift.y();
             const int to = std::min(within.bottom(), CellTop(row + 1) - 1) + m_shift.y();
             plain(from);
-            WriteCellRow(image, row, from, to, within, picture);
+            WriteCellRow(image, rows, row, from, to, within, picture);
             line = to + 1;
         }
     }
     plain(rows.bottom() + 1);
 }
 
-void CSampleTexts::WriteCellRow(QImage& image, int row, int from, int to, const QRect& within,
-                                CBandPicture& picture) const {
+void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int from, int to,
+                                const QRect& within, CBandPicture& picture) const {
     // The painter draws into this memory; constBits keeps the image from detaching it.
     uchar* const base = const_cast<uchar*>(image.constBits());
     const qsizetype stride = image.bytesPerLine();
     const QRect clip = within.translated(m_shift);
     const int room = m_zoom / Lines(), textTop = (room - m_atlas.TextHeight()) / 2;
-    // Each line of texts (luminance, then chroma) over the cells gathered so far, in order.
+    // Each line of texts (luminance, then chroma) over the cells gathered so far, in order: as
+    // spans to blend over the picture, and as the runs that write the picture and the texts at
+    // once where every cell has its text laid out and together they cover the band's columns.
     std::array<std::array<CoverageSpan, kSpansAtOnce>, 3> spans;
     std::array<CoverageSpan*, 3> ends{spans[0].data(), spans[1].data(), spans[2].data()};
+    std::array<std::array<GroundRun, kSpansAtOnce>, 3> runs;
+    int cells = 0, next = rows.left(); // the column the next cell's run should start at
+    std::array<bool, 3> laidOut{true, true, true};
     bool written = false;
-    // Blends the spans gathered over every line, each line's picture written with the first.
+    // Writes every line with the cells gathered so far, each line's picture with the first.
     const auto flush = [&] {
+        const bool covered = !written && next == rows.right() + 1;
         for (int line = from; line <= to; ++line) {
             // The rows of the texts that the line shows; where no character inks it, none. (A
             // font too tall for the room has its lines overlap, blended one after the other.)
@@ -135,22 +149,29 @@ void CSampleTexts::WriteCellRow(QImage& image, int row, int from, int to, const 
                 const int r = inCell - which * room;
                 return r >= m_atlas.InkTop() && r <= m_atlas.InkBottom();
             };
-            bool any = false;
+            int count = 0, only = 0;
             for (int which = 0; which < Lines(); ++which)
-                any = any || inked(which);
-            uint32_t* const out = written ? reinterpret_cast<uint32_t*>(base + line * stride)
-                                          : picture.Write(line, any);
-            for (int which = 0; any && which < Lines(); ++which)
+                if (inked(which)) ++count, only = which;
+            auto* const out = reinterpret_cast<uint32_t*>(base + line * stride);
+            if (count == 1 && covered && laidOut[size_t(only)]) {
+                WriteGround(out, inCell - only * room - m_atlas.InkTop(),
+                            std::span<const GroundRun>(runs[size_t(only)].data(), size_t(cells)));
+                continue;
+            }
+            if (!written) picture.Write(line, count > 0);
+            for (int which = 0; count > 0 && which < Lines(); ++which)
                 if (inked(which))
                     BlendCoverage(out, inCell - which * room,
                                   std::span<const CoverageSpan>(spans[size_t(which)].data(),
                                                                 ends[size_t(which)]));
         }
         written = true;
+        cells = 0;
         for (int i = 0; i < 3; ++i)
             ends[size_t(i)] = spans[size_t(i)].data();
     };
     const auto full = [&] {
+        if (cells == kSpansAtOnce) return true;
         for (int i = 0; i < Lines(); ++i)
             if (spans[size_t(i)].data() + kSpansAtOnce - ends[size_t(i)] <
                 CSampleTextAtlas::kMostCharacters)
@@ -161,17 +182,30 @@ void CSampleTexts::WriteCellRow(QImage& image, int row, int from, int to, const 
     ForEachCell(row, within, [&](const PaintBlock& b, int column) {
         Cell c;
         if (!ValuesAt(b, column, row, c)) return;
+        const int left = c.left + m_shift.x();
+        const int begin = std::max(left, clip.left());
+        const int end = std::min(left + m_zoom, clip.right() + 1);
+        if (begin != next) next = std::numeric_limits<int>::min(); // a gap: no runs
+        if (next >= 0) next = end;
         for (int i = 0; i < Lines(); ++i) {
             const CSampleTextAtlas::Text& text = m_atlas.TextOf(c.values[size_t(i)], scratch);
+            const int x = left + CSampleTextAtlas::CentredLeft(m_zoom, text);
             ends[size_t(i)] =
-                m_atlas.Spans(c.left + (m_zoom - text.width) / 2 + m_shift.x(), text, c.white,
-                              clip.left(), clip.right() + 1, ends[size_t(i)]);
+                m_atlas.Spans(x, text, c.white, clip.left(), clip.right() + 1, ends[size_t(i)]);
+            const uint8_t* const coverage = m_atlas.CellCoverage(text, m_atlas.InkTop());
+            laidOut[size_t(i)] = laidOut[size_t(i)] && coverage;
+            runs[size_t(i)][size_t(cells)] =
+                GroundRun{begin,
+                          end - begin,
+                          c.ground,
+                          coverage ? coverage + (begin - left) : nullptr,
+                          m_atlas.CellRowBytes(),
+                          c.white};
         }
+        ++cells;
         if (full()) flush();
     });
-    if (!written || ends[0] != spans[0].data() || ends[1] != spans[1].data() ||
-        ends[2] != spans[2].data())
-        flush();
+    if (!written || cells > 0) flush();
 }
 
 void CSampleTexts::Draw(QPainter& painter) const {
@@ -183,7 +217,7 @@ void CSampleTexts::Draw(QPainter& painter) const {
             if (!ValuesAt(b, column, row, c)) return;
             for (int line = 0; line < Lines(); ++line) {
                 const CSampleTextAtlas::Text text = m_atlas.TextOf(c.values[size_t(line)]);
-                m_atlas.Draw(painter, c.left + (m_zoom - text.width) / 2,
+                m_atlas.Draw(painter, c.left + CSampleTextAtlas::CentredLeft(m_zoom, text),
                              CellTop(row) + textTop + line * room, text, c.white);
             }
         });

@@ -46,6 +46,7 @@ private:
         std::array<int32_t, 3> values{};
         bool white = false;
         int32_t left = 0;
+        uint32_t ground = 0; // as the picture is widened
     };
     // The cell of pixel (column, row) of block `b`; false where it carries none (the right half
     // of a pair without its second file).
@@ -53,12 +54,12 @@ private:
     // Calls visit(block, column) for each pixel of pixel row `row` of the blocks that reaches
     // into `within` (the painter's coordinates), in the order their texts are drawn.
     template <class Visit> void ForEachCell(int32_t row, QRect within, Visit&& visit) const;
-    // Writes image lines [from, to] of pixel row `row`, inside `within` (the painter's
-    // coordinates): the picture and the texts over it, gathering up to this many spans of each
-    // line of texts at a time.
+    // Writes image lines [from, to] of pixel row `row` of the band `rows` (image coordinates):
+    // the picture and the texts over it inside `within` (the painter's coordinates), gathering
+    // up to this many cells, and spans of each line of texts, at a time.
     static constexpr int kSpansAtOnce = 256;
-    void WriteCellRow(QImage& image, int row, int from, int to, const QRect& within,
-                      CBandPicture& picture) const;
+    void WriteCellRow(QImage& image, const QRect& rows, int row, int from, int to,
+                      const QRect& within, CBandPicture& picture) const;
 
     const CVidSeq* m_seq = nullptr;
     PaintInput m_in;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -15,11 +16,11 @@ TEST(CoverageBlend, EveryVariantGivesTheReferencesPixels) {
     std::vector<uint32_t> ground(kWidth);
     for (uint32_t& p : ground)
         p = uint32_t(random()) | 0xff000000u;
-    // Coverage as characters have it: mostly none or full, some in between.
     std::vector<uint8_t> coverage(size_t(kRows) * 64);
-    for (uint8_t& a : coverage) {
+    // Coverage as characters have it: runs of none, and mostly none or full, some in between.
+    for (size_t i = 0; i < coverage.size(); ++i) {
         const uint32_t kind = random() % 4;
-        a = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(random());
+        coverage[i] = i / 8 % 3 == 0 || kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(random());
     }
     std::vector<CoverageSpan> spans;
     for (int count = 0; count <= 40; ++count)
@@ -40,6 +41,46 @@ TEST(CoverageBlend, EveryVariantGivesTheReferencesPixels) {
             if (row == 1) {
                 EXPECT_NE(expected, ground); // something is blended
             }
+        }
+    }
+}
+
+// A line of enlarged pixels written with their texts at once is the line of those pixels with
+// the texts blended over it, in every variant.
+TEST(CoverageBlend, GroundWrittenWithItsCoverageIsGroundBlendedOver) {
+    std::mt19937 random(41);
+    constexpr int kRowBytes = 96, kRows = 3;
+    std::vector<uint8_t> coverage(size_t(kRows) * kRowBytes);
+    // Coverage as characters have it: runs of none, and mostly none or full, some in between.
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        const uint32_t kind = random() % 4;
+        coverage[i] = i / 8 % 3 == 0 || kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(random());
+    }
+    std::vector<GroundRun> runs;
+    int width = 0;
+    for (int count = 1; count <= 40; ++count) {
+        const bool none = count % 7 == 0;
+        runs.push_back(GroundRun{width, count, uint32_t(random()) | 0xff000000u,
+                                 none ? nullptr : coverage.data() + random() % 48, kRowBytes,
+                                 count % 2 == 0});
+        width += count;
+    }
+    for (int row = 0; row < kRows; ++row) {
+        SCOPED_TRACE(row);
+        std::vector<uint32_t> expected(static_cast<size_t>(width));
+        for (const GroundRun& run : runs) {
+            std::fill_n(expected.begin() + run.begin, run.count, run.ground);
+            if (!run.coverage) continue;
+            const CoverageSpan span{run.begin, run.count, run.coverage, run.rowLength,
+                                    0,         kRows - 1, run.white};
+            BlendCoverageScalar(expected.data(), row, std::span<const CoverageSpan>(&span, 1));
+        }
+        for (const CoverageBlendVariant& variant : CoverageBlendVariants()) {
+            if (!variant.supported()) continue;
+            SCOPED_TRACE(variant.name);
+            std::vector<uint32_t> line(size_t(width), 0x12345678u);
+            variant.write(line.data(), row, runs);
+            EXPECT_EQ(line, expected);
         }
     }
 }
