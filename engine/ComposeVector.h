@@ -58,11 +58,13 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
     // Whether the halves are the even and the odd pixels.
     static constexpr bool kPaired = !kWords;
 
-    // The even and the odd bytes of a vector, as 16-bit values.
+    // The two halves of a block as 16-bit values: the even and the odd pixels of 8-bit samples,
+    // the first and the second eight pixels of each lane of deep ones.
     struct Halves {
         V even, odd;
     };
 
+    // The even and the odd bytes of a vector.
     static Halves Split(V bytes) {
         return {Isa::And(bytes, Isa::Set16(0xFF)), Isa::template Srli16<8>(bytes)};
     }

@@ -7,32 +7,17 @@
 #include <cstddef>
 #include <cstring>
 
-namespace {
-
-// The row is in the cache, just read for the shown bytes; the compiler vectorizes both loops. The
-// maximum is 2^d - 1, so a word above it has a bit above the depth's: a row within the depth, as
-// a file's rows are, is looked at and not written.
-void LimitInPlace(uint16_t* __restrict row, int32_t n, uint16_t max) {
-    uint16_t bits = 0;
-    for (int32_t i = 0; i < n; ++i)
-        bits |= row[i];
-    if ((bits & ~max) == 0) return;
-    for (int32_t i = 0; i < n; ++i)
-        row[i] = std::min(row[i], max);
-}
-
-} // namespace
-
+// Native planes stored as the frame are unpacked where they lie: the row converter reads each
+// word before it writes the word's limited value over it, within the depth the same value.
 void CFrameUnpacker::PlaneRows::Convert(int32_t r, const uint8_t* from,
-                                        const unpack::SampleRule& rule, bool inPlace) const {
+                                        const unpack::SampleRule& rule) const {
     uint8_t* first = out + ptrdiff_t(r) * repeatRows * shownWidth;
     if (r * repeatRows >= shownHeight) return;
     uint16_t* nativeRow = native ? native + ptrdiff_t(r) * samples : nullptr;
     if (row)
-        row(from, samples, rule, first, shownWidth, inPlace ? nullptr : nativeRow);
+        row(from, samples, rule, first, shownWidth, nativeRow);
     else
         std::memcpy(first, from, size_t(shownWidth));
-    if (inPlace) LimitInPlace(nativeRow, samples, uint16_t(rule.max));
     if (repeatRows == 2 && r * 2 + 1 < shownHeight)
         std::memcpy(first + shownWidth, first, size_t(shownWidth));
 }
@@ -130,8 +115,7 @@ void CFrameUnpacker::UnpackPart(uint32_t begin, uint32_t end, const uint8_t* byt
         for (uint32_t r = first; r < last; ++r) {
             const uint8_t* row = bytes + (stored.offset + r * stored.rowBytes - begin);
             for (int i = 0; i < stored.planeCount; ++i)
-                m_planes[stored.planes[i]].Convert(int32_t(r), row + stored.planeOffset[i], m_rule,
-                                                   m_inPlace);
+                m_planes[stored.planes[i]].Convert(int32_t(r), row + stored.planeOffset[i], m_rule);
         }
     }
 }
@@ -145,7 +129,7 @@ void CFrameUnpacker::ConvertLumaRows(int32_t begin, int32_t end) const {
             const int32_t mask = (1 << plane.shiftY) - 1;
             const int32_t row = r >> plane.shiftY;
             if ((r & mask) == 0 && row < plane.rows)
-                plane.Convert(row, plane.src + ptrdiff_t(row) * plane.srcStride, m_rule, m_inPlace);
+                plane.Convert(row, plane.src + ptrdiff_t(row) * plane.srcStride, m_rule);
         }
 }
 

@@ -60,8 +60,7 @@ private:
         uint16_t* native = nullptr;
 
         // Row `r` of the plane, whose stored samples start at `from`.
-        void Convert(int32_t r, const uint8_t* from, const unpack::SampleRule& rule,
-                     bool inPlace) const;
+        void Convert(int32_t r, const uint8_t* from, const unpack::SampleRule& rule) const;
     };
     // Stored rows that lie back to back and hold the rows of one or more planes.
     struct StoredRows {
@@ -82,7 +81,7 @@ private:
     const uint8_t* m_frame;
     uint32_t m_frameBytes;
     int32_t m_height;
-    bool m_inPlace; // the native planes are the frame itself: their values are limited in place
+    bool m_inPlace; // the native planes are the frame itself
     unpack::SampleRule m_rule;
     PlaneRows m_planes[3];
     int m_planeCount = 0;

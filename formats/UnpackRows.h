@@ -3,7 +3,9 @@
 //
 // A row of one plane is n stored samples kStep samples apart (2 in an interleaved chroma plane or
 // a packed Y, 4 in packed chroma), each shown kRepeat times (the last one fewer when the shown
-// width is odd), and kept as a native value when the native row is given.
+// width is odd), and kept as a native value when the native row is given. The native row may be the
+// stored row itself (planar words of the machine's order, nothing shifted): each word is read
+// before its native value is written over it.
 #pragma once
 
 #include "formats/PixelLayout.h"
@@ -44,8 +46,8 @@ using RowFunction = void (*)(const uint8_t* src, int32_t n, const SampleRule& ru
                              int32_t shown, uint16_t* native);
 
 template <int kBytes, bool kBigEndian, int kStep, int kRepeat> struct ScalarRow {
-    static void Convert(const uint8_t* __restrict src, int32_t n, const SampleRule& rule,
-                        uint8_t* __restrict out, int32_t shown, uint16_t* __restrict native) {
+    static void Convert(const uint8_t* src, int32_t n, const SampleRule& rule,
+                        uint8_t* __restrict out, int32_t shown, uint16_t* native) {
         if (native)
             Run<true>(src, n, rule, out, shown, native);
         else
@@ -54,8 +56,8 @@ template <int kBytes, bool kBigEndian, int kStep, int kRepeat> struct ScalarRow 
 
 private:
     template <bool kNative>
-    static void Run(const uint8_t* __restrict src, int32_t n, const SampleRule& rule,
-                    uint8_t* __restrict out, int32_t shown, uint16_t* __restrict native) {
+    static void Run(const uint8_t* src, int32_t n, const SampleRule& rule, uint8_t* __restrict out,
+                    int32_t shown, uint16_t* native) {
         // Local copies: the compiler need not reload them after every store.
         const int32_t down = rule.down, toByteShift = rule.toByte;
         const uint32_t max = rule.max, rounding = rule.rounding;

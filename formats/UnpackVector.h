@@ -7,6 +7,8 @@
 // Samples lying kStep apart are picked by halving: the even samples of a run of kStep * n, twice
 // for packed chroma. Deep samples are worked on as 16-bit words; the shown byte is
 // min(255, (v + 2^(d-9)) >> (d-8)), the sum taken with saturation, which changes no result.
+// A block loads all its words before it stores their native values, so the native row may be the
+// stored row itself.
 //
 // Include this header only inside the instruction set's target region (engine/TargetRegion.h),
 // after formats/UnpackRows.h. Isa provides, for vectors V of Isa::kBytes bytes, every function

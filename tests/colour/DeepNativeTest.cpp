@@ -121,6 +121,16 @@ TEST(DeepNative, BandsGiveTheBytesOfTheWholeFrame) {
     }
 }
 
+// On the shared pool of threads, a frame large enough to be split gives the bytes of one thread.
+TEST(DeepNative, ThePoolGivesTheBytesOfOneThread) {
+    const PixelLayout layout = *LayoutFromName("yuv420p10le");
+    const DeepPlanes primary(layout, 3, 640, 481), dual(layout, 4, 640, 481);
+    for (const Mode& mode : {kModes[0], kModes[4]}) {
+        const DeepComposeInput in = InputOf(mode, primary, dual, ColourChoice::Bt709Limited);
+        EXPECT_EQ(BitmapOf(in, ComposeDeepInBands), BitmapOf(in, ComposeDeep)) << mode.name;
+    }
+}
+
 // Every vector composition gives the reference's bytes: each chroma format and luminance alone,
 // the lowest, a middle and the highest depths, widths with and without a partial block, every
 // standard choice and every mode.
