@@ -129,6 +129,24 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
     const qsizetype stride = image.bytesPerLine();
     const QRect clip = within.translated(m_shift);
     const int room = m_zoom / Lines(), textTop = (room - m_atlas.TextHeight()) / 2;
+    // The row of text `which` that image line `line` shows, and whether a character inks it. (A
+    // font too tall for the room has its lines overlap, blended one after the other.)
+    const auto textRow = [&](int line, int which) {
+        return line - m_shift.y() - CellTop(row) - textTop - which * room;
+    };
+    const auto inked = [&](int line, int which) {
+        const int r = textRow(line, which);
+        return r >= m_atlas.InkTop() && r <= m_atlas.InkBottom();
+    };
+    bool any = false;
+    for (int line = from; line <= to; ++line)
+        for (int which = 0; which < Lines(); ++which)
+            any = any || inked(line, which);
+    if (!any) { // a band's edge that cuts the pixels above or below their texts
+        for (int line = from; line <= to; ++line)
+            picture.Write(line, false);
+        return;
+    }
     // The cells gathered so far, and over them each line of texts (luminance, then chroma): as
     // the runs that write the picture and the texts at once, while every cell has that text laid
     // out and together they cover the band's columns; else as spans to blend over the picture,
@@ -159,27 +177,20 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
         for (int which = 0; which < Lines(); ++which)
             if (!covered || !laidOut[size_t(which)]) addSpans(which, count);
         for (int line = from; line <= to; ++line) {
-            // The rows of the texts that the line shows; where no character inks it, none. (A
-            // font too tall for the room has its lines overlap, blended one after the other.)
-            const int inCell = line - m_shift.y() - CellTop(row) - textTop;
-            const auto inked = [&](int which) {
-                const int r = inCell - which * room;
-                return r >= m_atlas.InkTop() && r <= m_atlas.InkBottom();
-            };
             int texts = 0, only = 0;
             for (int which = 0; which < Lines(); ++which)
-                if (inked(which)) ++texts, only = which;
+                if (inked(line, which)) ++texts, only = which;
             auto* const out = reinterpret_cast<uint32_t*>(base + line * stride);
             if (texts == 1 && covered && laidOut[size_t(only)]) {
-                WriteGround(out, inCell - only * room - m_atlas.InkTop(),
+                WriteGround(out, textRow(line, only) - m_atlas.InkTop(),
                             std::span<const GroundRun>(runs[size_t(only)].data(), size_t(count)));
                 continue;
             }
             if (!written) picture.Write(line, texts > 0);
             for (int which = 0; texts > 0 && which < Lines(); ++which)
-                if (inked(which)) {
+                if (inked(line, which)) {
                     addSpans(which, count);
-                    BlendCoverage(out, inCell - which * room,
+                    BlendCoverage(out, textRow(line, which),
                                   std::span<const CoverageSpan>(spans[size_t(which)].data(),
                                                                 ends[size_t(which)]));
                 }
