@@ -129,18 +129,35 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
     const qsizetype stride = image.bytesPerLine();
     const QRect clip = within.translated(m_shift);
     const int room = m_zoom / Lines(), textTop = (room - m_atlas.TextHeight()) / 2;
-    // Each line of texts (luminance, then chroma) over the cells gathered so far, in order: as
-    // spans to blend over the picture, and as the runs that write the picture and the texts at
-    // once where every cell has its text laid out and together they cover the band's columns.
-    std::array<std::array<CoverageSpan, kSpansAtOnce>, 3> spans;
-    std::array<CoverageSpan*, 3> ends{spans[0].data(), spans[1].data(), spans[2].data()};
+    // The cells gathered so far, and over them each line of texts (luminance, then chroma): as
+    // the runs that write the picture and the texts at once, while every cell has that text laid
+    // out and together they cover the band's columns; else as spans to blend over the picture,
+    // put together only then.
+    std::array<Cell, kSpansAtOnce> cells;
+    int count = 0, next = rows.left(); // the column the next cell's run should start at
     std::array<std::array<GroundRun, kSpansAtOnce>, 3> runs;
-    int cells = 0, next = rows.left(); // the column the next cell's run should start at
+    // Room for one span a cell (a laid-out text is one) and a text's most besides.
+    constexpr int kRoom = kSpansAtOnce + CSampleTextAtlas::kMostCharacters;
+    std::array<std::array<CoverageSpan, kRoom>, 3> spans;
+    std::array<CoverageSpan*, 3> ends{spans[0].data(), spans[1].data(), spans[2].data()};
+    std::array<int, 3> spanned{}; // the cells whose spans are put together, for each text
     std::array<bool, 3> laidOut{true, true, true};
     bool written = false;
+    CSampleTextAtlas::Text scratch;
+    const auto addSpans = [&](int which, int until) {
+        for (int& i = spanned[size_t(which)]; i < until; ++i) {
+            const Cell& c = cells[size_t(i)];
+            const CSampleTextAtlas::Text& text = m_atlas.TextOf(c.values[size_t(which)], scratch);
+            ends[size_t(which)] =
+                m_atlas.Spans(c.left + CSampleTextAtlas::CentredLeft(m_zoom, text), text, c.white,
+                              clip.left(), clip.right() + 1, ends[size_t(which)]);
+        }
+    };
     // Writes every line with the cells gathered so far, each line's picture with the first.
     const auto flush = [&] {
         const bool covered = !written && next == rows.right() + 1;
+        for (int which = 0; which < Lines(); ++which)
+            if (!covered || !laidOut[size_t(which)]) addSpans(which, count);
         for (int line = from; line <= to; ++line) {
             // The rows of the texts that the line shows; where no character inks it, none. (A
             // font too tall for the room has its lines overlap, blended one after the other.)
@@ -149,63 +166,62 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
                 const int r = inCell - which * room;
                 return r >= m_atlas.InkTop() && r <= m_atlas.InkBottom();
             };
-            int count = 0, only = 0;
+            int texts = 0, only = 0;
             for (int which = 0; which < Lines(); ++which)
-                if (inked(which)) ++count, only = which;
+                if (inked(which)) ++texts, only = which;
             auto* const out = reinterpret_cast<uint32_t*>(base + line * stride);
-            if (count == 1 && covered && laidOut[size_t(only)]) {
+            if (texts == 1 && covered && laidOut[size_t(only)]) {
                 WriteGround(out, inCell - only * room - m_atlas.InkTop(),
-                            std::span<const GroundRun>(runs[size_t(only)].data(), size_t(cells)));
+                            std::span<const GroundRun>(runs[size_t(only)].data(), size_t(count)));
                 continue;
             }
-            if (!written) picture.Write(line, count > 0);
-            for (int which = 0; count > 0 && which < Lines(); ++which)
-                if (inked(which))
+            if (!written) picture.Write(line, texts > 0);
+            for (int which = 0; texts > 0 && which < Lines(); ++which)
+                if (inked(which)) {
+                    addSpans(which, count);
                     BlendCoverage(out, inCell - which * room,
                                   std::span<const CoverageSpan>(spans[size_t(which)].data(),
                                                                 ends[size_t(which)]));
+                }
         }
         written = true;
-        cells = 0;
-        for (int i = 0; i < 3; ++i)
+        count = 0;
+        for (int i = 0; i < 3; ++i) {
             ends[size_t(i)] = spans[size_t(i)].data();
+            spanned[size_t(i)] = 0;
+        }
     };
-    const auto full = [&] {
-        if (cells == kSpansAtOnce) return true;
-        for (int i = 0; i < Lines(); ++i)
-            if (spans[size_t(i)].data() + kSpansAtOnce - ends[size_t(i)] <
-                CSampleTextAtlas::kMostCharacters)
-                return true;
-        return false;
-    };
-    CSampleTextAtlas::Text scratch;
     ForEachCell(row, within, [&](const PaintBlock& b, int column) {
-        Cell c;
+        Cell& c = cells[size_t(count)];
         if (!ValuesAt(b, column, row, c)) return;
-        const int left = c.left + m_shift.x();
-        const int begin = std::max(left, clip.left());
-        const int end = std::min(left + m_zoom, clip.right() + 1);
+        c.left += m_shift.x(); // in image coordinates from here on
+        const int begin = std::max(c.left, clip.left());
+        const int end = std::min(c.left + m_zoom, clip.right() + 1);
         if (begin != next) next = std::numeric_limits<int>::min(); // a gap: no runs
         if (next >= 0) next = end;
         for (int i = 0; i < Lines(); ++i) {
             const CSampleTextAtlas::Text& text = m_atlas.TextOf(c.values[size_t(i)], scratch);
-            const int x = left + CSampleTextAtlas::CentredLeft(m_zoom, text);
-            ends[size_t(i)] =
-                m_atlas.Spans(x, text, c.white, clip.left(), clip.right() + 1, ends[size_t(i)]);
             const uint8_t* const coverage = m_atlas.CellCoverage(text, m_atlas.InkTop());
             laidOut[size_t(i)] = laidOut[size_t(i)] && coverage;
-            runs[size_t(i)][size_t(cells)] =
+            runs[size_t(i)][size_t(count)] =
                 GroundRun{begin,
                           end - begin,
                           c.ground,
-                          coverage ? coverage + (begin - left) : nullptr,
+                          coverage ? coverage + (begin - c.left) : nullptr,
                           m_atlas.CellRowBytes(),
                           c.white};
         }
-        ++cells;
-        if (full()) flush();
+        ++count;
+        // Spans for what will not be written at once, while there is room for them.
+        for (int i = 0; i < Lines(); ++i)
+            if (next < 0 || !laidOut[size_t(i)]) addSpans(i, count);
+        bool full = count == kSpansAtOnce;
+        for (int i = 0; i < Lines(); ++i)
+            full = full || spans[size_t(i)].data() + kRoom - ends[size_t(i)] <
+                               CSampleTextAtlas::kMostCharacters;
+        if (full) flush();
     });
-    if (!written || cells > 0) flush();
+    if (!written || count > 0) flush();
 }
 
 void CSampleTexts::Draw(QPainter& painter) const {

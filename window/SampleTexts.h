@@ -56,7 +56,7 @@ private:
     template <class Visit> void ForEachCell(int32_t row, QRect within, Visit&& visit) const;
     // Writes image lines [from, to] of pixel row `row` of the band `rows` (image coordinates):
     // the picture and the texts over it inside `within` (the painter's coordinates), gathering
-    // up to this many cells, and spans of each line of texts, at a time.
+    // up to this many cells at a time.
     static constexpr int kSpansAtOnce = 256;
     void WriteCellRow(QImage& image, const QRect& rows, int row, int from, int to,
                       const QRect& within, CBandPicture& picture) const;
