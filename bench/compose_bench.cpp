@@ -121,10 +121,14 @@ void BM_ReadCompose(benchmark::State& state, const char* layoutName) {
         reader.Finish(counts);
         return counts[0];
     };
+    // Each iteration reads one whole frame: the file is wound back before its end, so that no
+    // iteration also pays for a read that meets the end and blackens the frame.
+    const uint64_t end = uint64_t(seq->m_nFrameBytes) * kFrames;
     for (auto _ : state) {
+        if (file.GetPosition() >= end) file.Seek(0, CFile::begin);
         if (readFrame() < uint32_t(seq->m_nFrameBytes)) {
-            file.Seek(0, CFile::begin);
-            readFrame();
+            state.SkipWithError("a frame was read short");
+            break;
         }
         reader.HandOver(1);
         seq->Compose();
