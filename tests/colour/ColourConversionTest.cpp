@@ -6,6 +6,7 @@
 #include "colour/ExactConversion.h"
 #include "engine/Compose.h"
 #include "engine/FrameGeometry.h"
+#include "tests/colour/ColourBars.h"
 
 #include <gtest/gtest.h>
 
@@ -217,13 +218,8 @@ struct Codes {
 };
 
 Codes CodesOf(const ColourStandard& s, double r, double g, double b) {
-    const SampleRange range = RangeOf(s.fullRange, 8);
-    const double kr = s.weights.kr, kb = s.weights.kb;
-    const double luma = kr * r + (1 - kr - kb) * g + kb * b;
-    const double pb = (b - luma) / (2 * (1 - kb)), pr = (r - luma) / (2 * (1 - kr));
-    return {RoundedByte(range.black + range.lumaSpan * luma),
-            RoundedByte(range.chromaCentre + range.chromaSpan * pb),
-            RoundedByte(range.chromaCentre + range.chromaSpan * pr)};
+    const std::array<uint16_t, 3> codes = CodesAt(s, 8, r, g, b);
+    return {uint8_t(codes[0]), uint8_t(codes[1]), uint8_t(codes[2])};
 }
 
 // The pixel the fastest composition makes of one sample triple: blue, green, red.
@@ -253,16 +249,8 @@ TEST(ColourConversion, PublishedColourBars) {
 
 // The bars, black and white coded from their R'G'B' values in every standard and range.
 TEST(ColourConversion, BarsBlackAndWhiteInEveryChoice) {
-    struct Bar {
-        const char* what;
-        double r, g, b;
-    };
-    constexpr Bar kBars[] = {
-        {"black", 0, 0, 0},       {"white", 1, 1, 1},    {"75% white", .75, .75, .75},
-        {"yellow", .75, .75, 0},  {"cyan", 0, .75, .75}, {"green", 0, .75, 0},
-        {"magenta", .75, 0, .75}, {"red", .75, 0, 0},    {"blue", 0, 0, .75}};
     for (const ColourChoice choice : StandardChoices())
-        for (const Bar& bar : kBars)
+        for (const ColourBar& bar : kColourBars)
             ExpectColour(
                 choice, CodesOf(*InfoOf(choice).standard, bar.r, bar.g, bar.b),
                 {RoundedByte(255 * bar.b), RoundedByte(255 * bar.g), RoundedByte(255 * bar.r)},

@@ -7,6 +7,7 @@
 #include "engine/ComposeDeep.h"
 #include "engine/ComposeSimd.h"
 #include "formats/PixelLayout.h"
+#include "tests/colour/ColourBars.h"
 
 #include <gtest/gtest.h>
 
@@ -175,31 +176,10 @@ TEST(DeepNative, EveryVariantGivesTheBytesOfTheReference) {
             }
 }
 
-// A colour coded at a depth: Y, U and V rounded to the nearest code.
-std::array<uint16_t, 3> CodesAt(const ColourStandard& s, int32_t depth, double r, double g,
-                                double b) {
-    const SampleRange range = RangeOf(s.fullRange, depth);
-    const double kr = s.weights.kr, kb = s.weights.kb;
-    const double luma = kr * r + (1 - kr - kb) * g + kb * b;
-    const double pb = (b - luma) / (2 * (1 - kb)), pr = (r - luma) / (2 * (1 - kr));
-    auto code = [](double x) { return uint16_t(std::floor(x + 0.5)); };
-    return {code(range.black + range.lumaSpan * luma),
-            code(range.chromaCentre + range.chromaSpan * pb),
-            code(range.chromaCentre + range.chromaSpan * pr)};
-}
-
 // Black, white and the 75% bars, coded at every depth the program opens, come out within 1 of
 // their values (black and white exactly) in every standard choice, through the composition.
 TEST(DeepNative, BarsBlackAndWhiteAtEveryDepth) {
-    struct Bar {
-        const char* what;
-        double r, g, b;
-    };
-    constexpr Bar kBars[] = {
-        {"black", 0, 0, 0},       {"white", 1, 1, 1},    {"75% white", .75, .75, .75},
-        {"yellow", .75, .75, 0},  {"cyan", 0, .75, .75}, {"green", 0, .75, 0},
-        {"magenta", .75, 0, .75}, {"red", .75, 0, 0},    {"blue", 0, 0, .75}};
-    constexpr int32_t kBarWidth = 4, kBarsWidth = kBarWidth * int32_t(std::size(kBars));
+    constexpr int32_t kBarWidth = 4, kBarsWidth = kBarWidth * int32_t(std::size(kColourBars));
     for (int32_t depth = 9; depth <= 16; ++depth) {
         const PixelLayout layout = *LayoutFromName("yuv444p" + std::to_string(depth) + "le");
         DeepPlanes planes(layout, 0, kBarsWidth, 1);
@@ -207,7 +187,7 @@ TEST(DeepNative, BarsBlackAndWhiteAtEveryDepth) {
             if (!info.standard) continue;
             uint16_t* samples = planes.Samples();
             for (int32_t x = 0; x < kBarsWidth; ++x) {
-                const Bar& bar = kBars[size_t(x / kBarWidth)];
+                const ColourBar& bar = kColourBars[size_t(x / kBarWidth)];
                 const auto codes = CodesAt(*info.standard, depth, bar.r, bar.g, bar.b);
                 for (size_t plane = 0; plane < 3; ++plane)
                     samples[plane * kBarsWidth + size_t(x)] = codes[plane];
@@ -216,7 +196,7 @@ TEST(DeepNative, BarsBlackAndWhiteAtEveryDepth) {
             const std::vector<uint8_t> bits =
                 BitmapOf(InputOf(colour, planes, planes, info.choice), ComposeDeep);
             for (int32_t x = 0; x < kBarsWidth; ++x) {
-                const Bar& bar = kBars[size_t(x / kBarWidth)];
+                const ColourBar& bar = kColourBars[size_t(x / kBarWidth)];
                 const int expected[3] = {RoundedByte(255 * bar.b), RoundedByte(255 * bar.g),
                                          RoundedByte(255 * bar.r)};
                 const bool exact = bar.r == bar.g && bar.g == bar.b && (bar.r == 0 || bar.r == 1);
