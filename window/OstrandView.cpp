@@ -3,7 +3,6 @@
 #include "document/OstrandDoc.h"
 #include "engine/PairOnDisplay.h"
 #include "engine/PixelSamples.h"
-#include "parallel/RowBands.h"
 #include "platform/AfxMessageBox.h"
 #include "platform/CControlBar.h"
 #include "platform/CFrameWnd.h"
@@ -99,27 +98,11 @@ LRESULT COstrandView::OnRedrawPicture(WPARAM, LPARAM) {
         DrawPicture(); // reached from OnDraw inside a paint
     } else {
         m_bRedrawRequest = true;
-        RepaintInBands();
+        viewport()->repaint();
         m_bRedrawRequest = false;
     }
     RefreshStatusBar();
     return 0;
-}
-
-// Band by band, so that the window system shows the top of the picture while the rest is drawn
-// (see RedrawBandCount); the request returns once every band is painted. A paint after a resize
-// erases the room it uncovered, so it stays whole.
-void COstrandView::RepaintInBands() {
-    const QRect area = viewport()->rect();
-    const int32_t bands = m_bUncovered ? 1 : RedrawBandCount(area.width(), area.height());
-    if (bands == 1) {
-        viewport()->repaint();
-        return;
-    }
-    for (int32_t i = 0; i < bands; ++i) {
-        const RowBand rows = BandOf(area.height(), 1, bands, i);
-        viewport()->repaint(QRect(0, rows.begin, area.width(), rows.end - rows.begin));
-    }
 }
 
 LRESULT COstrandView::OnPlaybackEnded(WPARAM, LPARAM) {

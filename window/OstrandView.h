@@ -135,7 +135,6 @@ protected:
 
 private:
     LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam);
-    void RepaintInBands();
     void DrawPicture();
     void RefreshStatusBar();
     // The pixel pane follows the pointer and the picture.

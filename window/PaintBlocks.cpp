@@ -67,16 +67,6 @@ PaintBlocks ComputePaintBlocks(const PaintInput& in) {
     return out;
 }
 
-int32_t RedrawBandCount(int32_t width, int32_t height) {
-    // Measured on a 3840x2160 picture under Xvfb: eight bands of about a million pixels were the
-    // quickest; more bands cost more in paint cycles than they overlap.
-    constexpr int64_t kBandPixels = 1 << 20;
-    constexpr int64_t kMostBands = 8;
-    if (width <= 0 || height <= 0) return 1;
-    const int64_t bands = int64_t{width} * height / kBandPixels;
-    return int32_t(std::clamp<int64_t>(bands, 1, std::min<int64_t>(kMostBands, height)));
-}
-
 std::optional<FramePoint> FramePointAt(const PaintInput& in, int32_t viewX, int32_t viewY) {
     const ZoomScale s = ScaleOf(in);
     const PaintBlocks blocks = ComputePaintBlocks(in);

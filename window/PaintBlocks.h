@@ -47,13 +47,6 @@ struct PaintBlocks {
 // bottom edges: only that part of the picture is ever expanded.
 PaintBlocks ComputePaintBlocks(const PaintInput& in);
 
-// How many bands of rows a redraw request paints a client area of `width` by `height` pixels in,
-// one after another from the top, each painted and handed to the window system on its own: the
-// window system copies one band to the screen while the next is widened, where a whole picture
-// would wait for its last row before the copy began. Each band keeps enough pixels that its own
-// paint cycle and request stay small beside them; 1 for a small area.
-int32_t RedrawBandCount(int32_t width, int32_t height);
-
 // One sample position of the frames: the left (primary) or right (dual) picture, x and y from the
 // picture's top-left corner.
 struct FramePoint {

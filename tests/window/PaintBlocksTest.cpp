@@ -102,15 +102,3 @@ TEST(PaintBlocks, HugePicturesAreClippedWithoutOverflow) {
 }
 
 } // namespace
-
-// A redraw request paints a large client area in bands of about a million pixels, at most eight,
-// never more bands than rows, and a small or empty one whole.
-TEST(PaintBlocks, RedrawBandsFollowTheClientArea) {
-    const struct {
-        int width, height, bands;
-    } cases[] = {{0, 0, 1},       {-5, 100, 1},    {640, 480, 1},    {1024, 1024, 1},
-                 {1930, 1090, 2}, {3850, 2170, 7}, {3840, 4000, 8},  {7690, 4330, 8},
-                 {1 << 20, 3, 3}, {1 << 30, 1, 1}, {46341, 46341, 8}};
-    for (const auto& c : cases)
-        EXPECT_EQ(RedrawBandCount(c.width, c.height), c.bands) << c.width << "x" << c.height;
-}
