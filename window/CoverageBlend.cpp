@@ -121,44 +121,43 @@ inline __m256i Times8(__m256i x, __m256i by) {
         _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
-// Eight pixels at once, as BlendFour does four: each 128-bit lane holds four of them.
+// Eight pixels' coverage, each in its four bytes: pixels 0-3 in lane 0, 4-7 in lane 1.
+inline __m256i CoverageOfEight(int64_t eight) {
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, //
+                                            4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+    return _mm256_shuffle_epi8(_mm256_set1_epi64x(eight), spread);
+}
+
+// Eight pixels (their bytes widened to 16 bits in `low` and `high`, as the lanes unpack) with
+// coverage `a` of the colour `channels` over them.
+inline __m256i OverEight(__m256i a, __m256i low, __m256i high, __m256i channels) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i l = Times8(low, _mm256_sub_epi16(full, _mm256_unpacklo_epi8(a, zero)));
+    const __m256i h = Times8(high, _mm256_sub_epi16(full, _mm256_unpackhi_epi8(a, zero)));
+    return _mm256_add_epi8(_mm256_packus_epi16(l, h), _mm256_and_si256(a, channels));
+}
+
+// Eight pixels at once, as BlendFour does four.
 inline void BlendEight(uint32_t* out, const uint8_t* coverage, __m256i channels) {
     int64_t eight;
     std::memcpy(&eight, coverage, sizeof eight);
     if (eight == 0) return;
-    // Each pixel's coverage in its four bytes: pixels 0-3 in lane 0, 4-7 in lane 1.
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, //
-                                            4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
-    const __m256i a = _mm256_shuffle_epi8(_mm256_set1_epi64x(eight), spread);
-    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-    const __m256i low = Times8(_mm256_unpacklo_epi8(pixels, zero),
-                               _mm256_sub_epi16(full, _mm256_unpacklo_epi8(a, zero)));
-    const __m256i high = Times8(_mm256_unpackhi_epi8(pixels, zero),
-                                _mm256_sub_epi16(full, _mm256_unpackhi_epi8(a, zero)));
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i*>(out),
-        _mm256_add_epi8(_mm256_packus_epi16(low, high), _mm256_and_si256(a, channels)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        OverEight(CoverageOfEight(eight), _mm256_unpacklo_epi8(pixels, zero),
+                                  _mm256_unpackhi_epi8(pixels, zero), channels));
 }
 
-// Eight pixels of `ground` (its bytes widened to 16 bits in `low` and `high`, as the lanes
-// unpack) with `coverage` blended over them, as BlendEight gives them over eight such pixels.
+// Eight pixels of `ground` (widened in `low` and `high`) with `coverage` blended over them, as
+// BlendEight gives them over eight such pixels.
 inline void WriteEight(uint32_t* out, const uint8_t* coverage, __m256i ground, __m256i low,
                        __m256i high, __m256i channels) {
     int64_t eight;
     std::memcpy(&eight, coverage, sizeof eight);
-    if (eight == 0) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), ground);
-        return;
-    }
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, //
-                                            4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
-    const __m256i a = _mm256_shuffle_epi8(_mm256_set1_epi64x(eight), spread);
-    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-    const __m256i l = Times8(low, _mm256_sub_epi16(full, _mm256_unpacklo_epi8(a, zero)));
-    const __m256i h = Times8(high, _mm256_sub_epi16(full, _mm256_unpackhi_epi8(a, zero)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm256_add_epi8(_mm256_packus_epi16(l, h), _mm256_and_si256(a, channels)));
+                        eight == 0 ? ground
+                                   : OverEight(CoverageOfEight(eight), low, high, channels));
 }
 
 } // namespace
