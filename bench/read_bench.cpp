@@ -1,9 +1,11 @@
 // Playback's reading alone, nothing composed or painted: `ostrand_bench_read WIDTH HEIGHT FILE
-// [seconds] [layout]` reads the frames of FILE one after another as the playback thread reads them
-// (into the read-ahead buffers, the next read started as soon as a frame is handed over) for at
-// most `seconds` (default 4) or to the end of the file, and prints the frames and bytes read per
-// second. On a file dropped from the page cache it shows what the reads alone reach against the
-// disk; bench/read_vs_dd.sh runs it so beside dd, right after the same drop.
+// [seconds] [layout] [pause]` reads the frames of FILE one after another as the playback thread
+// reads them (into the read-ahead buffers, the next read started as soon as a frame is handed
+// over) for at most `seconds` (default 4) or to the end of the file, and prints the frames and
+// bytes read per second. With `pause` (milliseconds), each frame handed over waits that long
+// while the next one is read, as a frame being painted would. On a file dropped from the page cache
+// it shows what the reads alone reach against the disk; bench/read_vs_dd.sh runs it so beside dd,
+// right after the same drop.
 #include "engine/VidSeq.h"
 #include "formats/PixelLayout.h"
 #include "platform/CFile.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
     }
     const double seconds = argc > 4 ? std::atof(argv[4]) : 4.0;
     const auto layout = LayoutFromName(argc > 5 ? argv[5] : "yuv420p");
+    const std::chrono::duration<double, std::milli> pause(argc > 6 ? std::atof(argv[6]) : 0.0);
     if (!layout) return 2;
     CMainFrameState mainFrame;
     auto seq = std::make_unique<CVidSeq>();
@@ -51,6 +55,7 @@ int main(int argc, char** argv) {
             if (counts[0] < bytes || took.count() >= seconds) break;
             reader.HandOver(1);
             reader.Start(1);
+            if (pause.count() > 0) std::this_thread::sleep_for(pause);
             ++frames;
         }
         seq->m_pFile = nullptr;

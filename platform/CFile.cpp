@@ -99,9 +99,11 @@ uint32_t CFile::ReadAt(uint64_t offset, void* buffer, uint32_t count) const {
 }
 
 void CFile::AdviseWillNeed(uint64_t offset, uint64_t length) const {
-    if (m_fd >= 0 && length > 0)
-        ::posix_fadvise(m_fd, static_cast<off_t>(offset), static_cast<off_t>(length),
-                        POSIX_FADV_WILLNEED);
+    if (m_fd < 0 || length == 0) return;
+    if (CFileReadHook* hook = g_readHook.load(std::memory_order_acquire))
+        hook->OnAdviseWillNeed(*this, offset, length);
+    ::posix_fadvise(m_fd, static_cast<off_t>(offset), static_cast<off_t>(length),
+                    POSIX_FADV_WILLNEED);
 }
 
 uint64_t CFile::Seek(int64_t offset, SeekPosition from) {

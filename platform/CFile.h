@@ -16,6 +16,9 @@ class CFileReadHook {
 public:
     virtual ~CFileReadHook() = default;
     virtual void BeforeRead(const CFile& file, uint64_t offset, uint32_t count) = 0;
+    // Called by AdviseWillNeed, on the thread that gives the advice.
+    virtual void OnAdviseWillNeed(const CFile& /*file*/, uint64_t /*offset*/, uint64_t /*length*/) {
+    }
 };
 
 class CFile {

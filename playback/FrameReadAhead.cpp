@@ -48,21 +48,16 @@ CRowBandPool& ReadingPool(bool unpacking) {
 
 // Asks for the frame that lies at least kAnnouncedBytes after the one at `at`: read after read,
 // each frame is asked for once, that far ahead of its own read. The few frames after a seek are
-// left to the system's own read-ahead. Asking takes time of its own (the system sets up the
-// cache's pages and the disk's requests right there, a few milliseconds for a 4K frame), so the
-// pieces are shared out among the reading threads.
+// left to the system's own read-ahead. The pieces are asked for one after another on the thread
+// that read the frame: the system adds each page it fetches to the file's cache under one lock,
+// so pieces asked for on several threads at once mostly wait for each other (twice the processor
+// time for the same frames, measured at 3840x2160).
 void AnnounceFrameAhead(const CFile& file, uint64_t at, uint32_t count) {
     if (count == 0) return;
     const uint64_t frames = std::max<uint64_t>(1, (kAnnouncedBytes + count - 1) / count);
     const uint64_t begin = at + frames * count, end = begin + count;
-    const auto pieces = int32_t((count + kAnnouncePiece - 1) / kAnnouncePiece);
-    CRowBandPool& pool = ReadingPool(false);
-    pool.Run(pieces, 1, std::min(pieces, pool.Threads()), [&](RowBand band) {
-        for (int32_t i = band.begin; i < band.end; ++i) {
-            const uint64_t piece = begin + uint64_t(i) * kAnnouncePiece;
-            file.AdviseWillNeed(piece, std::min(kAnnouncePiece, end - piece));
-        }
-    });
+    for (uint64_t piece = begin; piece < end; piece += kAnnouncePiece)
+        file.AdviseWillNeed(piece, std::min(kAnnouncePiece, end - piece));
 }
 
 // Pieces of a frame to read: a frame's bytes in equal pieces starting on whole pages, or, when the

@@ -1,7 +1,8 @@
 // Large frames are read in pieces on several threads: the bytes and the count are those of one
-// plain read, at the end of the file too, and an error in any piece is the read's error. A frame
-// unpacked as it is read is the frame read whole and then unpacked, its count that of one plain
-// read, held and cut short mid-read too.
+// plain read, at the end of the file too, and an error in any piece is the read's error; a whole
+// frame read asks the system for one frame further on. A frame unpacked as it is read is the
+// frame read whole and then unpacked, its count that of one plain read, held and cut short
+// mid-read too.
 #include "engine/VidSeq.h"
 #include "formats/FrameUnpack.h"
 #include "formats/FrameUnpacker.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -79,6 +81,62 @@ TEST_F(ReadInPiecesTest, AnErrorInAnyPieceIsTheReadsError) {
     CFile::SetReadHook(nullptr);
     m_file.Abort();
     EXPECT_THROW(ReadInPieces(m_file, 0, buffer.data(), kFrame), CFileException);
+}
+
+// The advice the file layer is given: each range asked for, and the thread that asked.
+class RecordedAdvice : public CFileReadHook {
+public:
+    struct Range {
+        uint64_t begin, end;
+        std::thread::id thread;
+    };
+    RecordedAdvice() { CFile::SetReadHook(this); }
+    ~RecordedAdvice() override { CFile::SetReadHook(nullptr); }
+    RecordedAdvice(const RecordedAdvice&) = delete;
+    RecordedAdvice& operator=(const RecordedAdvice&) = delete;
+
+    void BeforeRead(const CFile&, uint64_t, uint32_t) override {}
+    void OnAdviseWillNeed(const CFile&, uint64_t offset, uint64_t length) override {
+        std::lock_guard lock(m_lock);
+        m_ranges.push_back({offset, offset + length, std::this_thread::get_id()});
+    }
+    std::vector<Range> Ranges() const {
+        std::lock_guard lock(m_lock);
+        return m_ranges;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<Range> m_ranges;
+};
+
+// A whole frame read for playback asks the system for the one frame whose start lies at least
+// 16 MiB further on, here the fourth after it: each of its bytes once, in order, in pieces the
+// system fetches whole (no more than 128 KiB), and all on the thread that read the frame, whose
+// read they follow. A read that the end of the file cuts short asks for nothing.
+TEST_F(ReadInPiecesTest, AWholeFrameReadAsksOnItsOwnThreadForOneWholeFrameFurtherOn) {
+    std::vector<uint8_t> buffer(kFrame);
+    for (const uint64_t at : {uint64_t{0}, uint64_t{kFrame}, uint64_t{kFrame} + 7}) {
+        SCOPED_TRACE(at);
+        RecordedAdvice advice;
+        m_file.Seek(int64_t(at), CFile::begin);
+        const uint32_t n = ReadForPlayback(m_file, buffer.data(), kFrame, nullptr);
+        EXPECT_EQ(m_file.GetPosition(), at + n);
+        const std::vector<RecordedAdvice::Range> ranges = advice.Ranges();
+        if (n < kFrame) {
+            EXPECT_TRUE(ranges.empty());
+            continue;
+        }
+        ASSERT_FALSE(ranges.empty());
+        uint64_t next = at + 4 * uint64_t{kFrame};
+        for (const RecordedAdvice::Range& r : ranges) {
+            EXPECT_EQ(r.begin, next);
+            EXPECT_LE(r.end - r.begin, 128u << 10);
+            EXPECT_EQ(r.thread, std::this_thread::get_id());
+            next = r.end;
+        }
+        EXPECT_EQ(next, at + 5 * uint64_t{kFrame});
+    }
 }
 
 // The frames below are large enough for several pieces, and odd in both sizes, so that no
