@@ -48,10 +48,10 @@ CRowBandPool& ReadingPool(bool unpacking) {
 
 // Asks for the frame that lies at least kAnnouncedBytes after the one at `at`: read after read,
 // each frame is asked for once, that far ahead of its own read. The few frames after a seek are
-// left to the system's own read-ahead. The pieces are asked for one after another on the thread
-// that read the frame: the system adds each page it fetches to the file's cache under one lock,
-// so pieces asked for on several threads at once mostly wait for each other (twice the processor
-// time for the same frames, measured at 3840x2160).
+// left to the system's own read-ahead. The pieces are asked for one after another on one thread:
+// the system adds each page it fetches to the file's cache under one lock, so pieces asked for on
+// several threads at once mostly wait for each other there (twice the processor time for the
+// same frames, measured at 3840x2160).
 void AnnounceFrameAhead(const CFile& file, uint64_t at, uint32_t count) {
     if (count == 0) return;
     const uint64_t frames = std::max<uint64_t>(1, (kAnnouncedBytes + count - 1) / count);
@@ -104,10 +104,12 @@ uint32_t ReadUnpacking(const CFile& file, uint64_t offset, uint8_t* buffer, RowB
     return end - begin;
 }
 
-} // namespace
-
-uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint32_t count,
-                      const CFrameUnpacker* unpack) {
+// ReadInPieces, and with `announce` the frame further on asked for (AnnounceFrameAhead) beside
+// the reads of a frame in several pieces, as the first band of their job, so that asking takes
+// none of the read's own time. Asked for before the count is known, it may lie past the end of
+// the file, where the system fetches nothing.
+uint32_t ReadPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint32_t count,
+                    const CFrameUnpacker* unpack, bool announce) {
     CRowBandPool& pool = ReadingPool(unpack != nullptr);
     const Pieces pieces = PiecesOf(count, pool.Threads(), unpack);
     const auto readPiece = [&](RowBand span) {
@@ -115,11 +117,18 @@ uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint3
         return file.ReadAt(offset + uint32_t(span.begin), buffer + span.begin,
                            uint32_t(span.end - span.begin));
     };
-    if (pieces.count == 1) return readPiece(pieces.spans[0]);
+    if (pieces.count == 1) {
+        const uint32_t n = readPiece(pieces.spans[0]);
+        if (announce && n == count) AnnounceFrameAhead(file, offset, count);
+        return n;
+    }
     uint32_t got[kMostPieces] = {};
     std::exception_ptr errors[kMostPieces];
-    pool.Run(pieces.count, 1, pieces.count, [&](RowBand band) {
-        const int32_t piece = band.begin;
+    const int32_t first = announce ? 1 : 0; // the band that announces
+    const int32_t bands = pieces.count + first;
+    pool.Run(bands, 1, bands, [&](RowBand band) {
+        if (band.begin < first) return AnnounceFrameAhead(file, offset, count);
+        const int32_t piece = band.begin - first;
         try {
             got[piece] = readPiece(pieces.spans[piece]);
         } catch (...) {
@@ -137,10 +146,16 @@ uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint3
     return done;
 }
 
+} // namespace
+
+uint32_t ReadInPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint32_t count,
+                      const CFrameUnpacker* unpack) {
+    return ReadPieces(file, offset, buffer, count, unpack, false);
+}
+
 uint32_t ReadForPlayback(CFile& file, void* buffer, uint32_t count, const CFrameUnpacker* unpack) {
     const uint64_t at = file.GetPosition();
-    const uint32_t n = ReadInPieces(file, at, static_cast<uint8_t*>(buffer), count, unpack);
-    if (n == count) AnnounceFrameAhead(file, at, count); // at the end nothing lies further on
+    const uint32_t n = ReadPieces(file, at, static_cast<uint8_t*>(buffer), count, unpack, true);
     file.Seek(static_cast<int64_t>(at + n), CFile::begin);
     return n;
 }

@@ -110,11 +110,12 @@ private:
     std::vector<Range> m_ranges;
 };
 
-// A whole frame read for playback asks the system for the one frame whose start lies at least
-// 16 MiB further on, here the fourth after it: each of its bytes once, in order, in pieces the
-// system fetches whole (no more than 128 KiB), and all on the thread that read the frame, whose
-// read they follow. A read that the end of the file cuts short asks for nothing.
-TEST_F(ReadInPiecesTest, AWholeFrameReadAsksOnItsOwnThreadForOneWholeFrameFurtherOn) {
+// A frame read for playback asks the system for the one frame whose start lies at least 16 MiB
+// further on, here the fourth after it: each of its bytes once, in order, in pieces the system
+// fetches whole (no more than 128 KiB), all on one thread, so that they never wait for each other
+// in the system. Asked for beside the read, for a read the end of the file cuts short it lies
+// past the end, where nothing is fetched.
+TEST_F(ReadInPiecesTest, AFrameReadForPlaybackAsksOnOneThreadForOneWholeFrameFurtherOn) {
     std::vector<uint8_t> buffer(kFrame);
     for (const uint64_t at : {uint64_t{0}, uint64_t{kFrame}, uint64_t{kFrame} + 7}) {
         SCOPED_TRACE(at);
@@ -123,19 +124,18 @@ TEST_F(ReadInPiecesTest, AWholeFrameReadAsksOnItsOwnThreadForOneWholeFrameFurthe
         const uint32_t n = ReadForPlayback(m_file, buffer.data(), kFrame, nullptr);
         EXPECT_EQ(m_file.GetPosition(), at + n);
         const std::vector<RecordedAdvice::Range> ranges = advice.Ranges();
-        if (n < kFrame) {
-            EXPECT_TRUE(ranges.empty());
-            continue;
-        }
         ASSERT_FALSE(ranges.empty());
         uint64_t next = at + 4 * uint64_t{kFrame};
         for (const RecordedAdvice::Range& r : ranges) {
             EXPECT_EQ(r.begin, next);
             EXPECT_LE(r.end - r.begin, 128u << 10);
-            EXPECT_EQ(r.thread, std::this_thread::get_id());
+            EXPECT_EQ(r.thread, ranges[0].thread);
             next = r.end;
         }
         EXPECT_EQ(next, at + 5 * uint64_t{kFrame});
+        if (n < kFrame) {
+            EXPECT_GE(ranges[0].begin, m_bytes.size());
+        }
     }
 }
 
