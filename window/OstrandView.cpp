@@ -107,7 +107,8 @@ LRESULT COstrandView::OnRedrawPicture(WPARAM, LPARAM) {
         m_bRedrawRequest = false;
     }
     RefreshStatusBar();
-    if (CShmPresenter* presenter = m_viewport->PresenterInUse()) {
+    CShmPresenter* presenter = m_viewport->PresenterInUse();
+    if (presenter && !m_dc.IsPainting()) {
         // The status bar is painted first: Qt's backing store waits there for the server to
         // finish what it was given, the last picture included, and this picture goes after, so
         // the server copies it while the next one is composed and painted.
