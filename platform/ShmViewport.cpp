@@ -35,8 +35,10 @@ CShmPresenter* CShmViewport::Presenter() {
     if (!m_presenter && PaintsThroughPresenter()) {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         Display* display = x11 ? x11->display() : nullptr;
-        m_presenter =
-            CShmPresenter::Create(display ? DisplayString(display) : nullptr, uint32_t(winId()));
+        // The images hold the window's pixels one for one.
+        if (devicePixelRatio() == 1.0)
+            m_presenter = CShmPresenter::Create(display ? DisplayString(display) : nullptr,
+                                                uint32_t(winId()));
         if (!m_presenter) GiveUp();
     }
     return m_presenter.get();
