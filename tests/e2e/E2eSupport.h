@@ -95,7 +95,9 @@ struct Image {
 // A private X server on a display number of its own, stopped with the object.
 class XServer {
 public:
-    XServer(int width = 1920, int height = 1080);
+    // `options` are the server's own: ("-extension", "MIT-SHM") leaves an extension out.
+    explicit XServer(int width = 1920, int height = 1080,
+                     const std::vector<std::string>& options = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

@@ -130,4 +130,21 @@ TEST_F(Presenting, SharedMemoryShowsWhatQtsBackingStoreShowsAfterEveryKindOfPain
     }
 }
 
+// A server without shared memory (a remote display, say) gets the pictures through Qt's backing
+// store, unasked.
+TEST(PresentingWithoutSharedMemory, TheViewPaintsThroughQtsBackingStore) {
+    XServer server(1920, 1080, {"-extension", "MIT-SHM"});
+    TempDir dir;
+    const std::vector<uint8_t> clip = MakeClip(kClipWidth, kClipHeight, 3, 0);
+    dir.Write("a.yuv", clip);
+    Viewer viewer(server, dir, {"176", "144", "25", "a.yuv"});
+    viewer.WaitFor([](const ViewerState& s) { return s.Pane(1) == "0001"; }, "the first frame");
+    viewer.Key("Right");
+    PictureRequest request{kClipWidth, kClipHeight};
+    request.primary = &clip;
+    request.frame = 2;
+    viewer.ExpectPicture(EnginePicture(request), 1, "frame 2");
+    EXPECT_EQ(viewer.State().presenter, "backing store");
+}
+
 } // namespace
