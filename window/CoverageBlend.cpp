@@ -87,7 +87,7 @@ void BlendCoverageScalar(uint32_t* line, int32_t row, std::span<const CoverageSp
 void WriteGroundScalar(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
     for (const GroundRun& run : runs) {
         std::fill_n(line + run.begin, run.count, run.ground);
-        if (run.coverage)
+        if (run.coverage && row != kGroundAlone)
             BlendPixels(line + run.begin, run.coverage + ptrdiff_t(row) * run.rowLength, run.count,
                         run.white);
     }
@@ -105,7 +105,7 @@ void BlendCoverageSse2(uint32_t* line, int32_t row, std::span<const CoverageSpan
 void WriteGroundSse2(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
     for (const GroundRun& run : runs) {
         std::fill_n(line + run.begin, run.count, run.ground);
-        if (run.coverage)
+        if (run.coverage && row != kGroundAlone)
             BlendRest(line + run.begin, run.coverage + ptrdiff_t(row) * run.rowLength, run.count,
                       run.white, 0);
     }
@@ -169,7 +169,7 @@ void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> run
         uint32_t* const out = line + run.begin;
         const __m256i ground = _mm256_set1_epi32(int32_t(run.ground));
         int32_t done = 0;
-        if (!run.coverage) {
+        if (!run.coverage || row == kGroundAlone) {
             for (; done + 8 <= run.count; done += 8)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), ground);
             for (int32_t i = done; i < run.count; ++i)

@@ -31,6 +31,9 @@ struct GroundRun {
     int32_t rowLength;
     bool white;
 };
+// Writes row `row` of the runs' coverage over their grounds; at kGroundAlone, the grounds alone
+// (the lines of the pixels that no text inks), their coverage not read.
+inline constexpr int32_t kGroundAlone = -1;
 using GroundWrite = void (*)(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
 
 struct CoverageBlendVariant {

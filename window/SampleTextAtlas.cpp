@@ -127,12 +127,14 @@ void CSampleTextAtlas::PrepareCells(int32_t width) {
     m_cellRowBytes = int32_t(m_texts.size()) * width;
     const int32_t rows = m_inkBottom - m_inkTop + 1;
     m_cellBytes.assign(size_t(std::max(rows, 0)) * size_t(m_cellRowBytes), 0);
+    m_cellOf.assign(m_texts.size(), -1);
     for (size_t i = 0; i < m_texts.size(); ++i) {
         Text& text = m_texts[i];
         text.cell = -1;
         const int32_t left = CentredLeft(width, text) + text.maskLeft;
         if (text.mask < 0 || left < 0 || left + text.maskWidth > width) continue;
         text.cell = int32_t(i) * width;
+        m_cellOf[i] = text.cell;
         for (int32_t y = 0; y < rows; ++y)
             std::memcpy(m_cellBytes.data() + ptrdiff_t(y) * m_cellRowBytes + text.cell + left,
                         m_maskBytes.data() + text.mask + ptrdiff_t(y) * text.maskRowLength,

@@ -61,6 +61,15 @@ public:
                    : m_cellBytes.data() + text.cell + ptrdiff_t(row - m_inkTop) * m_cellRowBytes;
     }
     int32_t CellRowBytes() const { return m_cellRowBytes; }
+    // Row InkTop of the text of `value` laid out across a pixel, as CellCoverage gives it, from a
+    // table of four bytes a value: small enough to stay in the cache while a paint streams the
+    // window's memory through it, which the texts themselves are not.
+    const uint8_t* CellCoverageOf(int32_t value) const {
+        const int64_t at = int64_t{value} + kListed;
+        if (at < 0 || at >= int64_t(m_cellOf.size())) return nullptr;
+        const int32_t cell = m_cellOf[size_t(at)];
+        return cell < 0 ? nullptr : m_cellBytes.data() + cell;
+    }
 
     // The spans that blend `text` with its left at column x, inside columns [left, right), their
     // rows counted from the text's top: at most kMostCharacters of them, written from `spans` on
@@ -98,6 +107,7 @@ private:
     std::vector<uint8_t> m_maskBytes;
     std::vector<uint8_t> m_cellBytes;
     int32_t m_cellWidth = 0, m_cellRowBytes = 0;
+    std::vector<int32_t> m_cellOf; // each listed text's cell, -1 where it has none
     // The texts of the values up to 10 bits, both signs, put together once.
     static constexpr int32_t kListed = 1024;
     std::vector<Text> m_texts;

@@ -181,8 +181,10 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
             for (int which = 0; which < Lines(); ++which)
                 if (inked(line, which)) ++texts, only = which;
             auto* const out = reinterpret_cast<uint32_t*>(base + line * stride);
-            if (texts == 1 && covered && laidOut[size_t(only)]) {
-                WriteGround(out, textRow(line, only) - m_atlas.InkTop(),
+            // Where the runs cover the band, a line no text inks is their grounds alone: stores
+            // only, never the picture's widening or a copy of the line above.
+            if (covered && (texts == 0 || (texts == 1 && laidOut[size_t(only)]))) {
+                WriteGround(out, texts == 0 ? kGroundAlone : textRow(line, only) - m_atlas.InkTop(),
                             std::span<const GroundRun>(runs[size_t(only)].data(), size_t(count)));
                 continue;
             }
@@ -211,8 +213,7 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
         if (begin != next) next = std::numeric_limits<int>::min(); // a gap: no runs
         if (next >= 0) next = end;
         for (int i = 0; i < Lines(); ++i) {
-            const CSampleTextAtlas::Text& text = m_atlas.TextOf(c.values[size_t(i)], scratch);
-            const uint8_t* const coverage = m_atlas.CellCoverage(text, m_atlas.InkTop());
+            const uint8_t* const coverage = m_atlas.CellCoverageOf(c.values[size_t(i)]);
             laidOut[size_t(i)] = laidOut[size_t(i)] && coverage;
             runs[size_t(i)][size_t(count)] =
                 GroundRun{begin,

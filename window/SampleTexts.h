@@ -42,11 +42,12 @@ private:
 
     // What one pixel carries: its values, the colour of their texts, and its left in the
     // painter's coordinates.
+    // ValuesAt sets every member: an array of them is left uninitialized until then.
     struct Cell {
-        std::array<int32_t, 3> values{};
-        bool white = false;
-        int32_t left = 0;
-        uint32_t ground = 0; // as the picture is widened
+        std::array<int32_t, 3> values;
+        bool white;
+        int32_t left;
+        uint32_t ground; // as the picture is widened
     };
     // The cell of pixel (column, row) of block `b`; false where it carries none (the right half
     // of a pair without its second file).
