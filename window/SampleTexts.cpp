@@ -213,15 +213,14 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
         if (begin != next) next = std::numeric_limits<int>::min(); // a gap: no runs
         if (next >= 0) next = end;
         for (int i = 0; i < Lines(); ++i) {
-            const uint8_t* const coverage = m_atlas.CellCoverageOf(c.values[size_t(i)]);
-            laidOut[size_t(i)] = laidOut[size_t(i)] && coverage;
-            runs[size_t(i)][size_t(count)] =
-                GroundRun{begin,
-                          end - begin,
-                          c.ground,
-                          coverage ? coverage + (begin - c.left) : nullptr,
-                          m_atlas.CellRowBytes(),
-                          c.white};
+            const CSampleTextAtlas::LaidOut cell = m_atlas.CellCoverageOf(c.values[size_t(i)]);
+            laidOut[size_t(i)] = laidOut[size_t(i)] && cell.first;
+            const auto from = [&](const uint8_t* coverage) {
+                return coverage ? coverage + (begin - c.left) : nullptr;
+            };
+            runs[size_t(i)][size_t(count)] = GroundRun{
+                begin,   end - begin,      c.ground, from(cell.first), m_atlas.CellRowBytes(),
+                c.white, from(cell.second)};
         }
         ++count;
         // Spans for what will not be written at once, while there is room for them.
