@@ -151,28 +151,29 @@ inline void BlendEight(uint32_t* out, const uint8_t* coverage, __m256i channels)
                                   _mm256_unpackhi_epi8(pixels, zero), channels));
 }
 
-// Eight pixels of `ground` (widened in `low` and `high`) with `coverage` blended over them, as
-// BlendEight gives them over eight such pixels.
-inline __m256i GroundEight(const uint8_t* coverage, __m256i ground, __m256i low, __m256i high,
-                           __m256i channels) {
+// Eight pixels of a ground (widened in `low` and `high`) with `coverage` blended over them, as
+// BlendEight gives them over eight such pixels. Blended even where nothing covers them (which
+// gives the ground itself): whether a character's eight pixels ink follows no pattern a branch
+// could learn.
+inline __m256i GroundEight(const uint8_t* coverage, __m256i low, __m256i high, __m256i channels) {
     int64_t eight;
     std::memcpy(&eight, coverage, sizeof eight);
-    return eight == 0 ? ground : OverEight(CoverageOfEight(eight), low, high, channels);
+    return OverEight(CoverageOfEight(eight), low, high, channels);
 }
 
-inline void WriteEight(uint32_t* out, const uint8_t* coverage, __m256i ground, __m256i low,
-                       __m256i high, __m256i channels) {
+inline void WriteEight(uint32_t* out, const uint8_t* coverage, __m256i low, __m256i high,
+                       __m256i channels) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        GroundEight(coverage, ground, low, high, channels));
+                        GroundEight(coverage, low, high, channels));
 }
 
 // The same with `second` blended over the result, as BlendEight would blend it.
 inline void WriteEightTwice(uint32_t* out, const uint8_t* coverage, const uint8_t* second,
-                            __m256i ground, __m256i low, __m256i high, __m256i channels) {
-    const __m256i first = GroundEight(coverage, ground, low, high, channels);
+                            __m256i low, __m256i high, __m256i channels) {
+    const __m256i first = GroundEight(coverage, low, high, channels);
     const __m256i zero = _mm256_setzero_si256();
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        GroundEight(second, first, _mm256_unpacklo_epi8(first, zero),
+                        GroundEight(second, _mm256_unpacklo_epi8(first, zero),
                                     _mm256_unpackhi_epi8(first, zero), channels));
 }
 
@@ -200,11 +201,10 @@ void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> run
         const uint8_t* const second = run.second ? run.second + at : nullptr;
         if (second)
             for (; done + 8 <= run.count; done += 8)
-                WriteEightTwice(out + done, coverage + done, second + done, ground, low, high,
-                                channels);
+                WriteEightTwice(out + done, coverage + done, second + done, low, high, channels);
         else
             for (; done + 8 <= run.count; done += 8)
-                WriteEight(out + done, coverage + done, ground, low, high, channels);
+                WriteEight(out + done, coverage + done, low, high, channels);
         if (done == run.count) continue;
         for (int32_t i = done; i < run.count; ++i)
             out[i] = run.ground;
