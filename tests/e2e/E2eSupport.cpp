@@ -164,6 +164,8 @@ ViewerState ParseState(const std::string& text) {
         } else if (kind == "view") {
             s.view = RectAt(f, 1);
             s.viewClient = RectAt(f, 5);
+        } else if (kind == "presenter" && f.size() >= 2) {
+            s.presenter = f[1];
         } else if (kind == "menu") {
             s.menus.push_back(WidgetOf(f));
         } else if (kind == "item") {
@@ -431,6 +433,12 @@ void Viewer::ClickMenu(const std::string& menu, const std::string& item) {
     const ViewerState open = WaitFor([&](const ViewerState& s) { return s.Item(item) != nullptr; },
                                      "the menu item " + item);
     if (const Widget* entry = open.Item(item)) Click(entry->rect.CentreX(), entry->rect.CentreY());
+}
+
+void Viewer::Resize(int width, int height) {
+    if (m_windowId == 0) WaitForWindow();
+    Xdotool(
+        {"windowsize", std::to_string(m_windowId), std::to_string(width), std::to_string(height)});
 }
 
 void Viewer::ClickButton(const std::string& text) {

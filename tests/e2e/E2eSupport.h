@@ -63,6 +63,9 @@ struct ViewerState {
     std::vector<std::string> panes;
     Rect view;       // the view's outer rectangle, inside the window
     Rect viewClient; // the view's client area, inside the window
+    // How the view's pictures reach the X server: "shared memory" (the view's own images) or
+    // "backing store" (Qt's).
+    std::string presenter;
     std::vector<Widget> menus, items, buttons;
     std::vector<Widget> fields, controls; // edit fields and buttons of the open dialog
     bool modal = false;                   // a dialog or message box is open
@@ -144,6 +147,8 @@ public:
     void Wheel(int globalX, int globalY, int notches, const std::string& modifier = "");
     void ClickMenu(const std::string& menu, const std::string& item);
     void ClickButton(const std::string& text);
+    // The window's client area resized, as a window manager would.
+    void Resize(int width, int height);
 
     Image Screenshot();
     // The window's pixels reach the screen some time after the report's texts change:
