@@ -1,6 +1,7 @@
 #include "app/TestStateReport.h"
 
 #include "platform/CStatusBar.h"
+#include "platform/ShmViewport.h"
 #include "window/PsnrPlotWindow.h"
 
 #include <QAbstractButton>
@@ -202,6 +203,9 @@ QString CTestStateReport::Describe() const {
         out += QStringLiteral("view\t%1\t%2\n")
                    .arg(Rect(QRect(view->mapTo(main, QPoint(0, 0)), view->size())),
                         Rect(QRect(client->mapTo(main, QPoint(0, 0)), client->size())));
+        const auto* shm = dynamic_cast<const CShmViewport*>(client);
+        out += QStringLiteral("presenter\t%1\n")
+                   .arg(shm && shm->PresenterInUse() ? "shared memory" : "backing store");
     }
     DescribeMenus(*main, out);
     DescribeToolBar(*main, out);

@@ -10,6 +10,8 @@
 // redraw/...: the viewer's redraw request (WM_USER to the view), as the playback thread has it
 // done for every frame: the picture repainted at once, the status bar refreshed. From 16x on it
 // includes the values written over every pixel (16x, 32x and 64x against 1:1 in the summary).
+// redraw10/...: the same of a 10-bit clip (yuv420p10le), whose values are written at the file's
+// depth: up to four digits, some of whose characters ink the same pixels.
 // zoom/...: the zoom steps beside the 2x Zoom, painted by CPainterDC into a 1920x1080 pane: only
 // the visible source rectangle is expanded, so each costs about what the pane costs at 1:1
 // (technique/bands 1:1), whatever the step.
@@ -18,6 +20,7 @@
 // drawing over threads of its own); the summary gives the best repetition of each and the ratios.
 #include "app/OstrandApp.h"
 #include "document/OstrandDoc.h"
+#include "formats/PixelLayout.h"
 #include "platform/AfxMessageBox.h"
 #include "platform/CSingleDocTemplate.h"
 #include "platform/DrawDib.h"
@@ -25,6 +28,8 @@
 #include "window/MainFrame.h"
 #include "window/OstrandView.h"
 #include "window/PaintBlocks.h"
+
+#include "resources/Resource.h"
 
 #include "bench/RunDefaults.h"
 
@@ -42,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,19 +173,21 @@ public:
         m_app.SetCommandLine(3, argv);
         m_started = m_app.InitInstance() != FALSE;
         QCoreApplication::processEvents();
-        // One frame of a clip, so that the values over the pixels from 16x on have samples.
+        // One frame of a clip, so that the values over the pixels from 16x on have samples; and
+        // one of 10-bit samples, every value of the depth as likely.
         if (m_started) {
-            const QString clip = m_config.filePath(QStringLiteral("frame.yuv"));
-            QFile file(clip);
             std::vector<char> frame(size_t(kWidth) * kHeight * 3 / 2);
             std::mt19937 random(7);
             for (char& b : frame)
                 b = char(random());
-            m_started = file.open(QIODevice::WriteOnly) &&
-                        file.write(frame.data(), qint64(frame.size())) == qint64(frame.size());
-            file.close();
-            m_started = m_started && Doc().OnOpenDocument(clip.toStdString()) != FALSE;
-            QCoreApplication::processEvents();
+            std::vector<char> deep(2 * frame.size());
+            for (size_t i = 0; i < deep.size(); i += 2) {
+                const uint32_t word = random() % 1024;
+                deep[i] = char(word & 0xff);
+                deep[i + 1] = char(word >> 8);
+            }
+            m_started =
+                Write(m_clip, "frame.yuv", frame) && Write(m_deepClip, "deep.yuv", deep) && Open(8);
         }
     }
     ~Viewer() { m_app.ExitInstance(); }
@@ -189,6 +197,20 @@ public:
     CMainFrame& Frame() const { return *dynamic_cast<CMainFrame*>(m_app.m_pMainWnd); }
     COstrandDoc& Doc() const {
         return *dynamic_cast<COstrandDoc*>(m_app.GetDocTemplate()->GetDocument());
+    }
+
+    // Shows the clip of this depth (8 or 10 bits), read with its layout.
+    bool Open(int depth) {
+        if (depth == m_depth) return true;
+        const bool deep = depth == 10;
+        const auto presets = LayoutPresets();
+        for (size_t i = 0; i < presets.size(); ++i)
+            if (std::string(presets[i].name) == (deep ? "yuv420p10le" : "yuv420p"))
+                Frame().OnCommand(ID_FORMAT_FIRST + UINT(i));
+        const bool opened = Doc().OnOpenDocument(deep ? m_deepClip : m_clip) != FALSE;
+        QCoreApplication::processEvents();
+        m_depth = opened ? depth : 0;
+        return opened;
     }
 
     // Sizes the frame so that the pane's client area is `width` by `height`.
@@ -201,9 +223,20 @@ public:
     }
 
 private:
+    bool Write(std::string& path, const char* name, const std::vector<char>& bytes) {
+        path = m_config.filePath(QString::fromLatin1(name)).toStdString();
+        QFile file(QString::fromStdString(path));
+        const bool written = file.open(QIODevice::WriteOnly) &&
+                             file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+        file.close();
+        return written;
+    }
+
     QTemporaryDir m_config;
     COstrandApp m_app;
     bool m_started = false;
+    std::string m_clip, m_deepClip;
+    int m_depth = 0; // of the clip shown
 };
 
 Viewer* g_viewer = nullptr;
@@ -211,6 +244,10 @@ Viewer* g_viewer = nullptr;
 void Redraw(benchmark::State& state) {
     const int zoom = int(state.range(0));
     Viewer& viewer = *g_viewer;
+    if (!viewer.Open(int(state.range(1)))) {
+        state.SkipWithError("the clip did not open");
+        return;
+    }
     viewer.ShowPaneOf(kWidth + 2 * kMargin, kHeight + 2 * kMargin);
     COstrandView& view = viewer.View();
     view.ZoomAround(ZoomScale{zoom, 1}, kWidth / 2, kHeight / 2);
@@ -232,6 +269,7 @@ std::string ZoomName(ZoomScale s) {
 
 constexpr ZoomScale kBenchedSteps[] = {{1, 4}, {1, 2}, {4, 1}, {8, 1}, {64, 1}};
 constexpr int kRedrawZooms[] = {1, 2, 16, 32, 64};
+constexpr int kDeepRedrawZooms[] = {1, 16, 32};
 
 void RegisterAll(bool viewer) {
     for (const int zoom : {1, 2}) {
@@ -256,7 +294,13 @@ void RegisterAll(bool viewer) {
     if (!viewer) return;
     for (const int zoom : kRedrawZooms)
         benchmark::RegisterBenchmark(Name("redraw", zoom).c_str(), Redraw)
-            ->Arg(zoom)
+            ->Args({zoom, 8})
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+    for (const int zoom : kDeepRedrawZooms)
+        benchmark::RegisterBenchmark(Name("redraw10", zoom).c_str(), Redraw)
+            ->Args({zoom, 10})
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime()
             ->UseRealTime();
@@ -300,16 +344,22 @@ public:
             std::printf("%-32s %9.3f %9.3f %8.2f\n", ZoomName(s).c_str(), t.wall * 1e3, t.cpu * 1e3,
                         plain > 0 ? t.wall / plain : 0);
         }
-        const double redraw = Best(Name("redraw", 1)).wall;
-        for (const int zoom : kRedrawZooms) {
-            const Times t = Best(Name("redraw", zoom));
-            if (t.wall <= 0) continue;
-            std::printf("%-32s %9.3f %9.3f %8.2f (/redraw 1:1)\n", Name("redraw", zoom).c_str(),
-                        t.wall * 1e3, t.cpu * 1e3, redraw > 0 ? t.wall / redraw : 0);
-        }
+        PrintRedraws("redraw", kRedrawZooms);
+        PrintRedraws("redraw10", kDeepRedrawZooms);
     }
 
 private:
+    // Each zoom against the same clip's redraw at 1:1 in the same run.
+    void PrintRedraws(const char* family, std::span<const int> zooms) const {
+        const double plain = Best(Name(family, 1)).wall;
+        for (const int zoom : zooms) {
+            const Times t = Best(Name(family, zoom));
+            if (t.wall <= 0) continue;
+            std::printf("%-32s %9.3f %9.3f %8.2f (/%s 1:1)\n", Name(family, zoom).c_str(),
+                        t.wall * 1e3, t.cpu * 1e3, plain > 0 ? t.wall / plain : 0, family);
+        }
+    }
+
     struct Times {
         double wall = 0, cpu = 0;
     };

@@ -47,19 +47,37 @@ YuvSample NativeSampleAt(const FrameSamples& frame, int32_t x, int32_t y) {
         s.u = s.v = int32_t(1) << (frame.layout.depth - 1);
         return s;
     }
-    // Each chroma sample covers as many pixels as the plane is narrower (shorter), the last one
-    // of an odd size only what is left.
-    const int32_t across = (frame.width + frame.chromaWidth - 1) / frame.chromaWidth;
-    const int32_t down = (frame.height + frame.chromaHeight - 1) / frame.chromaHeight;
-    const int32_t cx = std::min(x / across, frame.chromaWidth - 1);
-    const int32_t cy = std::min(y / down, frame.chromaHeight - 1);
+    const int32_t cx = NativeChromaColumn(frame, x), cy = NativeChromaRow(frame, y);
     s.u = frame.native[1][int64_t{frame.nativeStride[1]} * cy + cx];
     s.v = frame.native[2][int64_t{frame.nativeStride[2]} * cy + cx];
     return s;
 }
 
+// Each chroma sample covers as many pixels as the plane is narrower (shorter), the last one of an
+// odd size only what is left.
+int32_t NativeChromaColumn(const FrameSamples& frame, int32_t x) {
+    const int32_t across = (frame.width + frame.chromaWidth - 1) / frame.chromaWidth;
+    return std::min(x / across, frame.chromaWidth - 1);
+}
+
+int32_t NativeChromaRow(const FrameSamples& frame, int32_t y) {
+    const int32_t down = (frame.height + frame.chromaHeight - 1) / frame.chromaHeight;
+    return std::min(y / down, frame.chromaHeight - 1);
+}
+
 YuvSample FileSampleAt(const ShownPlanes& layout, const FrameSamples& frame, int32_t x, int32_t y) {
     return frame.native[0] ? NativeSampleAt(frame, x, y) : SampleAt(layout, frame.shown[0], x, y);
+}
+
+void FileSamplesOfRow(const ShownPlanes& layout, const FrameSamples& frame, int32_t x0,
+                      int32_t count, int32_t y, YuvSample* out) {
+    // The kind of frame once for the row, each pixel's samples as for one.
+    if (frame.native[0])
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = NativeSampleAt(frame, x0 + i, y);
+    else
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = SampleAt(layout, frame.shown[0], x0 + i, y);
 }
 
 bool ReadDisplayedSample(const CVidSeq& seq, bool dual, int32_t x, int32_t y, YuvSample* out) {

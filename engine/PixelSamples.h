@@ -37,9 +37,16 @@ YuvSample SampleAt(const ShownPlanes& layout, const uint8_t* frame, int32_t x, i
 // chroma sample of the file's own chroma plane that covers the pixel (4:2:0, 4:2:2 or 4:4:4), or
 // the neutral value of the depth where the file has no chroma.
 YuvSample NativeSampleAt(const FrameSamples& frame, int32_t x, int32_t y);
+// The column and row of those chroma planes that picture pixel (x, y) reads, where it has them.
+int32_t NativeChromaColumn(const FrameSamples& frame, int32_t x);
+int32_t NativeChromaRow(const FrameSamples& frame, int32_t y);
 
 // The samples of pixel (x, y) of `frame` at the file's own depth: native where kept, else shown.
 YuvSample FileSampleAt(const ShownPlanes& layout, const FrameSamples& frame, int32_t x, int32_t y);
+
+// FileSampleAt of pixels x0 to x0 + count - 1 of row y, into `out`.
+void FileSamplesOfRow(const ShownPlanes& layout, const FrameSamples& frame, int32_t x0,
+                      int32_t count, int32_t y, YuvSample* out);
 
 // The samples of the primary (or, with `dual`, the right-hand) frame on display at (x, y), at
 // the file's own depth; nothing outside the picture or without a frame.

@@ -13,14 +13,22 @@
 #include <limits>
 #include <new>
 
-void CPainterDC::Begin(QPainter* painter, QPoint painterOrigin, QRect clipBox) {
+void CPainterDC::Begin(QPainter* painter, QPoint painterOrigin, QRect clipBox,
+                       CPaintListener* listener) {
     m_painter = painter;
+    m_listener = listener;
     m_origin = painterOrigin;
     m_clipBox = clipBox;
 }
 
 void CPainterDC::End() {
     m_painter = nullptr;
+    m_listener = nullptr;
+}
+
+QPainter* CPainterDC::PainterToDrawOver() const {
+    if (m_painter && m_listener) m_listener->WillDrawOver();
+    return m_painter;
 }
 
 CRect CPainterDC::GetClipBox() const {
@@ -30,9 +38,14 @@ CRect CPainterDC::GetClipBox() const {
 
 void CPainterDC::FillSolidRect(const CRect& rect, const QColor& colour) {
     if (!m_painter || rect.Width() <= 0 || rect.Height() <= 0) return;
-    m_painter->fillRect(
-        QRect(rect.left - m_origin.x(), rect.top - m_origin.y(), rect.Width(), rect.Height()),
-        colour);
+    const QRect r(rect.left - m_origin.x(), rect.top - m_origin.y(), rect.Width(), rect.Height());
+    if (m_listener) {
+        if (colour.alpha() == 255)
+            m_listener->WillCover(r);
+        else
+            m_listener->WillDrawOver();
+    }
+    m_painter->fillRect(r, colour);
 }
 
 bool CPainterDC::ReserveBand(int width) {
@@ -117,6 +130,7 @@ bool CPainterDC::DrawIntoImage(const DibBlock& block, const QRect& target) {
     QImage* image = WordImageTarget(shift);
     if (!image) return false;
     const QRect placed = target.translated(shift), onImage = placed & image->rect();
+    if (m_listener) m_listener->WillCover(onImage.translated(-shift));
     // The painted area's rectangles, met one by one: a region operation would allocate.
     const QRegion clip = m_painter->paintEngine()->systemClip();
     if (clip.isEmpty()) {
@@ -167,6 +181,7 @@ uint32_t* CBandPicture::Write(int line, bool drawnOver) {
 void CPainterDC::DrawThroughBands(const DibBlock& block, const QRect& target) {
     const int width = target.width(), height = target.height();
     if (!ReserveBand(width)) return;
+    if (m_listener) m_listener->WillDrawOver();
     for (int top = 0; top < height; top += m_bandRows) {
         const int rows = std::min(m_bandRows, height - top);
         for (int r = 0; r < rows; ++r) {

@@ -49,11 +49,26 @@ protected:
     ~CRowOverlay() = default;
 };
 
+// Told of every write of a paint before it is made (painter coordinates), by a surface that may
+// hold an older picture than the window's where the paint leaves the window as it was.
+class CPaintListener {
+public:
+    // All of `rect` inside the area being painted is about to be written over, opaque.
+    virtual void WillCover(const QRect& rect) = 0;
+    // Something is about to be drawn over what the surface holds.
+    virtual void WillDrawOver() = 0;
+
+protected:
+    ~CPaintListener() = default;
+};
+
 class CPainterDC : public CDeviceContext {
 public:
     // Draws through `painter` until End. `painterOrigin` is where the painter's (0, 0) lies in
-    // window coordinates; `clipBox` is the area being painted, in window coordinates.
-    void Begin(QPainter* painter, QPoint painterOrigin, QRect clipBox);
+    // window coordinates; `clipBox` is the area being painted, in window coordinates. `listener`,
+    // if any, hears of every write first.
+    void Begin(QPainter* painter, QPoint painterOrigin, QRect clipBox,
+               CPaintListener* listener = nullptr);
     void End();
     bool IsPainting() const { return m_painter != nullptr; }
 
@@ -70,6 +85,8 @@ public:
     // The painter of the paint under way, and where its (0, 0) lies in window coordinates, for
     // what is drawn over the picture.
     QPainter* Painter() const { return m_painter; }
+    // The same painter, to draw over what the paint has drawn so far.
+    QPainter* PainterToDrawOver() const;
     QPoint Origin() const { return m_origin; }
     // The 32-bit image the painter draws into, and the offset from painter to image coordinates,
     // when what is drawn may be written into its memory directly (a window's backing store, or an
@@ -102,6 +119,7 @@ private:
                    int xSrc, int ySrc, int dxSrc, int dySrc, int zx, int zy, int reduce);
 
     QPainter* m_painter = nullptr;
+    CPaintListener* m_listener = nullptr;
     const CRowOverlay* m_overlay = nullptr;
     QPoint m_origin;
     QRect m_clipBox;

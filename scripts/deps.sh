@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libswscale-dev
     xvfb xauth xdotool x11-utils imagemagick libx11-dev
+    # the view hands its pictures to the X server through MIT-SHM on a connection of its own
+    libxcb1-dev libxcb-shm0-dev
     locales-all
     # files and figures to check against: FFmpeg's tools write and measure the reference clips
     ffmpeg

@@ -87,9 +87,10 @@ void BlendCoverageScalar(uint32_t* line, int32_t row, std::span<const CoverageSp
 void WriteGroundScalar(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
     for (const GroundRun& run : runs) {
         std::fill_n(line + run.begin, run.count, run.ground);
-        if (run.coverage)
-            BlendPixels(line + run.begin, run.coverage + ptrdiff_t(row) * run.rowLength, run.count,
-                        run.white);
+        if (!run.coverage || row == kGroundAlone) continue;
+        const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
+        BlendPixels(line + run.begin, run.coverage + at, run.count, run.white);
+        if (run.second) BlendPixels(line + run.begin, run.second + at, run.count, run.white);
     }
 }
 
@@ -105,9 +106,10 @@ void BlendCoverageSse2(uint32_t* line, int32_t row, std::span<const CoverageSpan
 void WriteGroundSse2(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
     for (const GroundRun& run : runs) {
         std::fill_n(line + run.begin, run.count, run.ground);
-        if (run.coverage)
-            BlendRest(line + run.begin, run.coverage + ptrdiff_t(row) * run.rowLength, run.count,
-                      run.white, 0);
+        if (!run.coverage || row == kGroundAlone) continue;
+        const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
+        BlendRest(line + run.begin, run.coverage + at, run.count, run.white, 0);
+        if (run.second) BlendRest(line + run.begin, run.second + at, run.count, run.white, 0);
     }
 }
 
@@ -149,15 +151,30 @@ inline void BlendEight(uint32_t* out, const uint8_t* coverage, __m256i channels)
                                   _mm256_unpackhi_epi8(pixels, zero), channels));
 }
 
-// Eight pixels of `ground` (widened in `low` and `high`) with `coverage` blended over them, as
-// BlendEight gives them over eight such pixels.
-inline void WriteEight(uint32_t* out, const uint8_t* coverage, __m256i ground, __m256i low,
-                       __m256i high, __m256i channels) {
+// Eight pixels of a ground (widened in `low` and `high`) with `coverage` blended over them, as
+// BlendEight gives them over eight such pixels. Blended even where nothing covers them (which
+// gives the ground itself): whether a character's eight pixels ink follows no pattern a branch
+// could learn.
+inline __m256i GroundEight(const uint8_t* coverage, __m256i low, __m256i high, __m256i channels) {
     int64_t eight;
     std::memcpy(&eight, coverage, sizeof eight);
+    return OverEight(CoverageOfEight(eight), low, high, channels);
+}
+
+inline void WriteEight(uint32_t* out, const uint8_t* coverage, __m256i low, __m256i high,
+                       __m256i channels) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        eight == 0 ? ground
-                                   : OverEight(CoverageOfEight(eight), low, high, channels));
+                        GroundEight(coverage, low, high, channels));
+}
+
+// The same with `second` blended over the result, as BlendEight would blend it.
+inline void WriteEightTwice(uint32_t* out, const uint8_t* coverage, const uint8_t* second,
+                            __m256i low, __m256i high, __m256i channels) {
+    const __m256i first = GroundEight(coverage, low, high, channels);
+    const __m256i zero = _mm256_setzero_si256();
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        GroundEight(second, _mm256_unpacklo_epi8(first, zero),
+                                    _mm256_unpackhi_epi8(first, zero), channels));
 }
 
 } // namespace
@@ -169,7 +186,7 @@ void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> run
         uint32_t* const out = line + run.begin;
         const __m256i ground = _mm256_set1_epi32(int32_t(run.ground));
         int32_t done = 0;
-        if (!run.coverage) {
+        if (!run.coverage || row == kGroundAlone) {
             for (; done + 8 <= run.count; done += 8)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), ground);
             for (int32_t i = done; i < run.count; ++i)
@@ -179,13 +196,20 @@ void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> run
         const __m256i low = _mm256_unpacklo_epi8(ground, zero);
         const __m256i high = _mm256_unpackhi_epi8(ground, zero);
         const __m256i channels = run.white ? white : black;
-        const uint8_t* const coverage = run.coverage + ptrdiff_t(row) * run.rowLength;
-        for (; done + 8 <= run.count; done += 8)
-            WriteEight(out + done, coverage + done, ground, low, high, channels);
+        const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
+        const uint8_t* const coverage = run.coverage + at;
+        const uint8_t* const second = run.second ? run.second + at : nullptr;
+        if (second)
+            for (; done + 8 <= run.count; done += 8)
+                WriteEightTwice(out + done, coverage + done, second + done, low, high, channels);
+        else
+            for (; done + 8 <= run.count; done += 8)
+                WriteEight(out + done, coverage + done, low, high, channels);
         if (done == run.count) continue;
         for (int32_t i = done; i < run.count; ++i)
             out[i] = run.ground;
         BlendRest(out, coverage, run.count, run.white, done);
+        if (second) BlendRest(out, second, run.count, run.white, done);
     }
 }
 

@@ -22,15 +22,25 @@ using CoverageBlend = void (*)(uint32_t* line, int32_t row, std::span<const Cove
 
 // Columns [begin, begin + count) of a line that show one enlarged pixel, `ground`, with a row of
 // `coverage` blended over it (row 0 at `coverage`, for column `begin`, each next row `rowLength`
-// bytes on; none when null): written at once, never read, as `ground` filled in and then blended
-// over would be.
+// bytes on; none when null) and then, where given, the same row of `second` (laid out as
+// `coverage`): written at once, never read, as `ground` filled in and then blended over would be.
+// Trivial to construct by default, so that a paint's arrays of them cost nothing to set up.
 struct GroundRun {
+    GroundRun() = default;
+    GroundRun(int32_t begin, int32_t count, uint32_t ground, const uint8_t* coverage,
+              int32_t rowLength, bool white, const uint8_t* second = nullptr)
+        : begin(begin), count(count), ground(ground), coverage(coverage), rowLength(rowLength),
+          white(white), second(second) {}
     int32_t begin, count;
     uint32_t ground;
     const uint8_t* coverage;
     int32_t rowLength;
     bool white;
+    const uint8_t* second;
 };
+// Writes row `row` of the runs' coverage over their grounds; at kGroundAlone, the grounds alone
+// (the lines of the pixels that no text inks), their coverage not read.
+inline constexpr int32_t kGroundAlone = -1;
 using GroundWrite = void (*)(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
 
 struct CoverageBlendVariant {

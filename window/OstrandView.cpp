@@ -9,6 +9,8 @@
 #include "platform/CSentMessages.h"
 #include "platform/CStatusBar.h"
 #include "platform/QtWindowRects.h"
+#include "platform/ShmPresenter.h"
+#include "platform/ShmViewport.h"
 #include "resources/Resource.h"
 #include "window/MainFrameState.h"
 #include "window/PaintBlocks.h"
@@ -20,6 +22,7 @@
 #include "window/ViewCast.h"
 #include "window/WindowFit.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -46,6 +49,8 @@ COstrandView::COstrandView(QWidget* parent)
           std::make_unique<CSentMessages>([this](unsigned message, WPARAM wParam, LPARAM lParam) {
               return WindowProc(message, wParam, lParam);
           })) {
+    m_viewport = new CShmViewport;
+    setViewport(m_viewport);
     // A sunken client edge, and no scroll bars until the picture needs them. The view shows its
     // own bars itself (the scroll area's are never used): a shown bar takes its room from the
     // client area, as the size arithmetic expects.
@@ -102,6 +107,14 @@ LRESULT COstrandView::OnRedrawPicture(WPARAM, LPARAM) {
         m_bRedrawRequest = false;
     }
     RefreshStatusBar();
+    CShmPresenter* presenter = m_viewport->PresenterInUse();
+    if (presenter && !m_dc.IsPainting()) {
+        // The status bar is painted first: Qt's backing store waits there for the server to
+        // finish what it was given, the last picture included, and this picture goes after, so
+        // the server copies it while the next one is composed and painted.
+        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+        presenter->Present();
+    }
     return 0;
 }
 
@@ -127,10 +140,33 @@ LRESULT COstrandView::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam)
 }
 
 void COstrandView::paintEvent(QPaintEvent* event) {
-    QPainter painter(viewport());
+    if (!m_viewport->PaintsThroughPresenter()) {
+        QPainter painter(viewport());
+        Paint(painter, event->rect(), nullptr);
+        return;
+    }
+    CShmPresenter* presenter = m_viewport->Presenter();
+    QImage* image = presenter ? presenter->Begin(event->region(), viewport()->size()) : nullptr;
+    if (!image) {
+        m_viewport->GiveUp(); // the backing store paints it all again
+        return;
+    }
+    {
+        QPainter painter(image);
+        // As a painter on the widget starts.
+        painter.setPen(QPen(viewport()->palette().brush(viewport()->foregroundRole()), 1));
+        painter.setFont(viewport()->font());
+        Paint(painter, event->rect(), presenter);
+    }
+    presenter->End();
+    // A redraw request hands its picture over once the status bar follows it.
+    if (!m_bRedrawRequest) presenter->Present();
+}
+
+void COstrandView::Paint(QPainter& painter, const QRect& area, CPaintListener* listener) {
     // Drawing happens in window coordinates, from the outer corner of the view's border.
     const QPoint origin = viewport()->pos();
-    m_dc.Begin(&painter, origin, event->rect().translated(origin));
+    m_dc.Begin(&painter, origin, area.translated(origin), listener);
     if (m_bRedrawRequest) {
         // A redraw request paints the whole viewport now and so takes over the paint a resize
         // has queued: the room the resize uncovered is filled first, as that paint would have.
@@ -172,7 +208,8 @@ void COstrandView::DrawPicture() {
                         scale.out);
     }
     m_dc.SetRowOverlay(nullptr);
-    if (texts && !m_sampleTexts.Direct() && m_dc.Painter()) m_sampleTexts.Draw(*m_dc.Painter());
+    if (texts && !m_sampleTexts.Direct() && m_dc.Painter())
+        m_sampleTexts.Draw(*m_dc.PainterToDrawOver());
     m_sampleTexts.End();
     DrawDifferenceMark();
 }
@@ -272,12 +309,13 @@ COstrandView::MarkRects COstrandView::DifferenceMarkRects() const {
 // A box of two lines, red inside white, just outside the sample's pixels, so that it stands out
 // on any picture and leaves the sample itself to be seen.
 void COstrandView::DrawDifferenceMark() {
-    QPainter* painter = m_dc.Painter();
-    if (!painter || !m_mark) return;
+    if (!m_dc.Painter() || !m_mark) return;
+    const MarkRects rects = DifferenceMarkRects();
+    if (rects.count == 0) return;
+    QPainter* painter = m_dc.PainterToDrawOver();
     const QPoint origin = m_dc.Origin();
     painter->save();
     painter->setBrush(Qt::NoBrush);
-    const MarkRects rects = DifferenceMarkRects();
     for (int i = 0; i < rects.count; ++i) {
         const ViewRect& r = rects.rect[static_cast<size_t>(i)];
         const QRect box(r.x - origin.x(), r.y - origin.y(), r.width, r.height);

@@ -20,6 +20,7 @@
 #include <vector>
 
 class COstrandDoc;
+class CShmViewport;
 class CVidSeq;
 class CSentMessages;
 class QScrollBar;
@@ -135,6 +136,9 @@ protected:
 
 private:
     LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam);
+    // One paint of `area` (viewport coordinates) through `painter`, which draws in the viewport's
+    // coordinates.
+    void Paint(QPainter& painter, const QRect& area, CPaintListener* listener);
     void DrawPicture();
     void RefreshStatusBar();
     // The pixel pane follows the pointer and the picture.
@@ -167,6 +171,7 @@ private:
     CViewScrollBar& Bar(int nBar);
     const CViewScrollBar& Bar(int nBar) const;
 
+    CShmViewport* m_viewport = nullptr; // owned by the scroll area
     CPainterDC m_dc;
     bool m_bRedrawRequest = false; // the paint under way is a redraw request: no erasing
     bool m_bUncovered = true;      // resized since the last paint: the next paint erases first

@@ -96,47 +96,70 @@ void CSampleTextAtlas::PrepareMask(Text& text) {
     const size_t offset = m_maskBytes.size();
     const int32_t rowLength = (right - left + kRowGranule - 1) / kRowGranule * kRowGranule;
     const int32_t rows = m_inkBottom - m_inkTop + 1;
-    m_maskBytes.resize(offset + size_t(rows) * size_t(rowLength), 0);
+    const ptrdiff_t layer = ptrdiff_t(rows) * rowLength;
+    m_maskBytes.resize(offset + 2 * size_t(layer), 0);
     uint8_t* const bytes = m_maskBytes.data() + offset;
+    int32_t layers = 1;
     for (int32_t i = 0; i < text.count; ++i) {
         const Glyph& g = m_glyphs[size_t(text.glyphs[size_t(i)])];
         for (int32_t y = 0; y < g.box.height(); ++y)
             for (int32_t x = 0; x < g.box.width(); ++x) {
                 const uint8_t a = g.coverage[size_t(y) * size_t(g.rowLength) + size_t(x)];
-                uint8_t& to = bytes[ptrdiff_t(g.box.top() + y - m_inkTop) * rowLength +
-                                    text.offsets[size_t(i)] + g.box.left() + x - left];
-                // Where two characters ink the same pixel the second blends over the first,
-                // which one coverage cannot say: such a text is blended character by character.
-                if (a != 0 && to != 0) {
+                if (a == 0) continue;
+                uint8_t* to = bytes + ptrdiff_t(g.box.top() + y - m_inkTop) * rowLength +
+                              text.offsets[size_t(i)] + g.box.left() + x - left;
+                // Where two characters ink the same pixel the second blends over the first, which
+                // one coverage cannot say: the later one goes into a second layer, blended after
+                // the first. A pixel inked thrice is blended character by character.
+                if (*to != 0) {
+                    to += layer;
+                    layers = 2;
+                }
+                if (*to != 0) {
                     m_maskBytes.resize(offset);
                     return;
                 }
-                to = std::max(to, a);
+                *to = a;
             }
     }
+    m_maskBytes.resize(offset + size_t(layers) * size_t(layer));
     text.mask = int32_t(offset);
     text.maskLeft = left;
     text.maskRowLength = rowLength;
     text.maskWidth = right - left;
+    text.maskLayers = layers;
 }
 
 void CSampleTextAtlas::PrepareCells(int32_t width) {
     // Row by row: the same row of every text side by side, so that the texts of a line of
-    // pixels are read from one small part of the atlas, which stays in the cache.
+    // pixels are read from one small part of the atlas, which stays in the cache. Second layers
+    // come after the first ones, in the same rows.
     m_cellWidth = width;
-    m_cellRowBytes = int32_t(m_texts.size()) * width;
+    const auto seconds = std::count_if(m_texts.begin(), m_texts.end(),
+                                       [](const Text& text) { return text.maskLayers == 2; });
+    m_cellRowBytes = int32_t(m_texts.size() + size_t(seconds)) * width;
     const int32_t rows = m_inkBottom - m_inkTop + 1;
     m_cellBytes.assign(size_t(std::max(rows, 0)) * size_t(m_cellRowBytes), 0);
+    m_cellOf.assign(m_texts.size(), CellPlaces{});
+    int32_t nextSecond = int32_t(m_texts.size()) * width;
+    const auto layOut = [&](const Text& text, int32_t cell, int32_t left, int32_t layer) {
+        const uint8_t* const mask =
+            m_maskBytes.data() + text.mask + ptrdiff_t(layer) * rows * text.maskRowLength;
+        for (int32_t y = 0; y < rows; ++y)
+            std::memcpy(m_cellBytes.data() + ptrdiff_t(y) * m_cellRowBytes + cell + left,
+                        mask + ptrdiff_t(y) * text.maskRowLength, size_t(text.maskWidth));
+    };
     for (size_t i = 0; i < m_texts.size(); ++i) {
-        Text& text = m_texts[i];
-        text.cell = -1;
+        const Text& text = m_texts[i];
         const int32_t left = CentredLeft(width, text) + text.maskLeft;
         if (text.mask < 0 || left < 0 || left + text.maskWidth > width) continue;
-        text.cell = int32_t(i) * width;
-        for (int32_t y = 0; y < rows; ++y)
-            std::memcpy(m_cellBytes.data() + ptrdiff_t(y) * m_cellRowBytes + text.cell + left,
-                        m_maskBytes.data() + text.mask + ptrdiff_t(y) * text.maskRowLength,
-                        size_t(text.maskWidth));
+        CellPlaces& place = m_cellOf[i];
+        place.first = int32_t(i) * width;
+        layOut(text, place.first, left, 0);
+        if (text.maskLayers < 2) continue;
+        place.second = nextSecond;
+        nextSecond += width;
+        layOut(text, place.second, left, 1);
     }
 }
 
@@ -176,9 +199,11 @@ CoverageSpan* CSampleTextAtlas::Spans(int32_t x, const Text& text, bool white, i
                                     bottom, white};
     };
     if (text.mask >= 0) {
-        // The whole text's coverage at once.
-        add(x + text.maskLeft, m_maskBytes.data() + text.mask, text.maskRowLength, m_inkTop,
-            m_inkBottom);
+        // The whole text's coverage at once, each layer over the one before.
+        const int32_t layer = (m_inkBottom - m_inkTop + 1) * text.maskRowLength;
+        for (int32_t i = 0; i < text.maskLayers; ++i)
+            add(x + text.maskLeft, m_maskBytes.data() + text.mask + ptrdiff_t(i) * layer,
+                text.maskRowLength, m_inkTop, m_inkBottom);
         return spans;
     }
     for (int32_t i = 0; i < text.count; ++i) {

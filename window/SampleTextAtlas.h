@@ -28,9 +28,9 @@ public:
         std::array<int16_t, kMostCharacters> offsets{}; // where each starts, from the text's left
         int32_t count = 0, width = 0;
         // The whole text's coverage, where it is prepared: its place in the atlas, its left from
-        // the text's left, and its row length.
-        int32_t mask = -1, maskLeft = 0, maskRowLength = 0, maskWidth = 0;
-        int32_t cell = -1; // where PrepareCells laid it out across a pixel
+        // the text's left, and its row length. Where two characters ink the same pixel it has two
+        // layers, the second (the later character's) just after the first and blended over it.
+        int32_t mask = -1, maskLeft = 0, maskRowLength = 0, maskWidth = 0, maskLayers = 0;
     };
     Text TextOf(int32_t value) const {
         Text scratch;
@@ -50,15 +50,22 @@ public:
 
     // Lays each listed text out across a pixel `width` wide, centred in it (CentredLeft), as
     // coverage from the pixel's left edge to its right: for the texts that ink inside it and
-    // whose characters do not ink the same pixels.
+    // whose characters ink no pixel more than twice (in two layers, as their masks).
     void PrepareCells(int32_t width);
     static int32_t CentredLeft(int32_t width, const Text& text) { return (width - text.width) / 2; }
-    // Row `row` (InkTop to InkBottom) of `text` laid out across a pixel; null where it is not.
-    // Its next row is CellRowBytes on.
-    const uint8_t* CellCoverage(const Text& text, int32_t row) const {
-        return text.cell < 0
-                   ? nullptr
-                   : m_cellBytes.data() + text.cell + ptrdiff_t(row - m_inkTop) * m_cellRowBytes;
+    // Row InkTop of the text of `value` laid out across a pixel, null where it is not, and of its
+    // second layer, null where it has one only; each next row is CellRowBytes on. Found in a
+    // table of eight bytes a value: small enough to stay in the cache while a paint streams the
+    // window's memory through it, which the texts themselves are not.
+    struct LaidOut {
+        const uint8_t *first = nullptr, *second = nullptr;
+    };
+    LaidOut CellCoverageOf(int32_t value) const {
+        const int64_t at = int64_t{value} + kListed;
+        if (at < 0 || at >= int64_t(m_cellOf.size())) return {};
+        const CellPlaces cell = m_cellOf[size_t(at)];
+        return {cell.first < 0 ? nullptr : m_cellBytes.data() + cell.first,
+                cell.second < 0 ? nullptr : m_cellBytes.data() + cell.second};
     }
     int32_t CellRowBytes() const { return m_cellRowBytes; }
 
@@ -93,11 +100,15 @@ private:
     void DrawGlyph(Glyph& glyph, const QFont& font, int character, int phase);
     Text PutTogether(int32_t value) const;
     // A listed text's coverage as a whole, rows InkTop to InkBottom, each padded as a
-    // character's: it is then one span rather than one per character.
+    // character's: it is then one span (two with a second layer) rather than one per character.
     void PrepareMask(Text& text);
     std::vector<uint8_t> m_maskBytes;
     std::vector<uint8_t> m_cellBytes;
     int32_t m_cellWidth = 0, m_cellRowBytes = 0;
+    struct CellPlaces {
+        int32_t first = -1, second = -1; // -1 where the text has no such layer laid out
+    };
+    std::vector<CellPlaces> m_cellOf; // of each listed text
     // The texts of the values up to 10 bits, both signs, put together once.
     static constexpr int32_t kListed = 1024;
     std::vector<Text> m_texts;

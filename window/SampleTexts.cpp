@@ -67,22 +67,40 @@ void CSampleTexts::PrepareFont(int zoom, int depth, int lines, const QFont& base
     m_atlas.PrepareCells(zoom);
 }
 
-bool CSampleTexts::ValuesAt(const PaintBlock& b, int column, int row, Cell& cell) const {
-    const int bitmapX = b.xSrc + column, y = b.ySrc + row;
-    const bool right = m_in.dual && bitmapX >= m_in.width;
-    const int x = right ? bitmapX - m_in.width : bitmapX;
-    if (right && !m_dual) return false;
-    YuvSample s = FileSampleAt(m_layout, right ? m_dual : m_primary, x, y);
-    if (right && m_seq->m_bDelta) {
-        const YuvSample l = FileSampleAt(m_layout, m_primary, x, y);
-        s = YuvSample{l.y - s.y, l.u - s.u, l.v - s.v};
+int CSampleTexts::CellsAt(const PaintBlock& b, int column, int count, int row, Cell* cells) const {
+    const int y = b.ySrc + row, end = column + count;
+    std::array<YuvSample, kSpansAtOnce> samples, left;
+    int made = 0;
+    while (column < end) {
+        // The columns on this side of a pair.
+        const int bitmapX = b.xSrc + column;
+        const bool right = m_in.dual && bitmapX >= m_in.width;
+        const int sideEnd = m_in.dual && !right ? std::min(end, m_in.width - b.xSrc) : end;
+        const int n = sideEnd - column, x = right ? bitmapX - m_in.width : bitmapX;
+        if (right && !m_dual) return made;
+        FileSamplesOfRow(m_layout, right ? m_dual : m_primary, x, n, y, samples.data());
+        const bool delta = right && m_seq->m_bDelta;
+        if (delta) FileSamplesOfRow(m_layout, m_primary, x, n, y, left.data());
+        const uint8_t* shown = DisplayPixel(*m_seq, bitmapX, y);
+        for (int i = 0; i < n; ++i, shown += 3) {
+            const YuvSample& s = samples[size_t(i)];
+            const YuvSample& l = left[size_t(i)];
+            Cell& cell = cells[made++];
+            cell.values = delta ? std::array<int32_t, 3>{l.y - s.y, l.u - s.u, l.v - s.v}
+                                : std::array<int32_t, 3>{s.y, s.u, s.v};
+            cell.white = WhiteStandsOut(shown);
+            cell.ground = WidenedDibPixel(shown);
+            cell.left = b.xDst - m_origin.x() + (column + i) * m_zoom;
+        }
+        column = sideEnd;
     }
-    cell.values = {s.y, s.u, s.v};
-    const uint8_t* const shown = DisplayPixel(*m_seq, bitmapX, y);
-    cell.white = WhiteStandsOut(shown);
-    cell.ground = WidenedDibPixel(shown);
-    cell.left = b.xDst - m_origin.x() + column * m_zoom;
-    return true;
+    return made;
+}
+
+std::pair<int, int> CSampleTexts::ColumnsWithin(const PaintBlock& b, const QRect& within) const {
+    const int left = b.xDst - m_origin.x();
+    return {std::max(0, FloorDiv(within.left() - left, m_zoom)),
+            std::min(b.dxSrc - 1, FloorDiv(within.right() - left, m_zoom))};
 }
 
 template <class Visit>
@@ -91,12 +109,73 @@ void CSampleTexts::ForEachCell(int32_t row, QRect within, Visit&& visit) const {
     for (int i = 0; i < m_blocks.count; ++i) {
         const PaintBlock& b = m_blocks.block[static_cast<size_t>(i)];
         if (row < 0 || row >= b.dySrc) continue;
-        const int left = b.xDst - m_origin.x();
-        // The columns of pixels that reach into `within`.
-        const int first = std::max(0, FloorDiv(within.left() - left, m_zoom));
-        const int last = std::min(b.dxSrc - 1, FloorDiv(within.right() - left, m_zoom));
-        for (int column = first; column <= last; ++column)
-            visit(b, column);
+        const auto [first, last] = ColumnsWithin(b, within);
+        std::array<Cell, kSpansAtOnce> cells;
+        for (int column = first; column <= last; column += kSpansAtOnce) {
+            const int made =
+                CellsAt(b, column, std::min(kSpansAtOnce, last - column + 1), row, cells.data());
+            for (int c = 0; c < made; ++c)
+                visit(cells[size_t(c)]);
+        }
+    }
+}
+
+namespace {
+
+void PrefetchBytes(const void* from, const void* to) {
+    for (auto* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(to) - 1);
+}
+
+// The samples of pixels [x0, x1] of row y of `frame`, where FileSampleAt reads them.
+void PrefetchSamples(const ShownPlanes& layout, const FrameSamples& frame, int x0, int x1, int y) {
+    if (frame.native[0]) {
+        const uint16_t* const luma = frame.native[0] + int64_t{frame.nativeStride[0]} * y;
+        PrefetchBytes(luma + x0, luma + x1 + 1);
+        if (frame.chromaWidth <= 0 || frame.chromaHeight <= 0 || !frame.native[1]) return;
+        const int32_t cy = NativeChromaRow(frame, y);
+        const int32_t c0 = NativeChromaColumn(frame, x0), c1 = NativeChromaColumn(frame, x1);
+        for (int plane = 1; plane <= 2; ++plane) {
+            const uint16_t* const row =
+                frame.native[plane] + int64_t{frame.nativeStride[plane]} * cy;
+            PrefetchBytes(row + c0, row + c1 + 1);
+        }
+        return;
+    }
+    const uint8_t* const base = frame.shown[0];
+    PrefetchBytes(base + LumaRowOffset(layout, y) + x0, base + LumaRowOffset(layout, y) + x1 + 1);
+    const int32_t c0 = ChromaColumn(layout, x0), c1 = ChromaColumn(layout, x1);
+    if (c0 < 0) return;
+    for (const int64_t plane : {int64_t{0}, int64_t{layout.chromaBytes}}) {
+        const uint8_t* const row = base + ChromaRowOffset(layout, y) + plane;
+        PrefetchBytes(row + c0, row + c1 + 1);
+    }
+}
+
+} // namespace
+
+void CSampleTexts::PrefetchRow(int row) const {
+    for (int i = 0; i < m_blocks.count; ++i) {
+        const PaintBlock& b = m_blocks.block[static_cast<size_t>(i)];
+        if (row < 0 || row >= b.dySrc) continue;
+        const auto [first, last] = ColumnsWithin(b, m_client);
+        if (first > last) continue;
+        const int y = b.ySrc + row, x0 = b.xSrc + first, x1 = b.xSrc + last;
+        PrefetchBytes(DisplayPixel(*m_seq, x0, y), DisplayPixel(*m_seq, x1, y) + 3);
+        // Each side of a pair its own file's samples, and the right one in delta mode the left
+        // file's too.
+        const auto side = [&](bool right, int from, int to) {
+            if (from > to || (right && !m_dual)) return;
+            if (!right || m_seq->m_bDelta) PrefetchSamples(m_layout, m_primary, from, to, y);
+            if (right) PrefetchSamples(m_layout, m_dual, from, to, y);
+        };
+        if (!m_in.dual) {
+            side(false, x0, x1);
+            continue;
+        }
+        side(false, x0, std::min(x1, m_in.width - 1));
+        side(true, std::max(x0, m_in.width) - m_in.width, x1 - m_in.width);
     }
 }
 
@@ -115,6 +194,7 @@ void CSampleTexts::WriteRows(QImage& image, const QRect& rows, CBandPicture& pic
             const int from = std::max(within.top(), CellTop(row)) + m_shift.y();
             const int to = std::min(within.bottom(), CellTop(row + 1) - 1) + m_shift.y();
             plain(from);
+            if (row < last) PrefetchRow(row + 1);
             WriteCellRow(image, rows, row, from, to, within, picture);
             line = to + 1;
         }
@@ -181,8 +261,10 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
             for (int which = 0; which < Lines(); ++which)
                 if (inked(line, which)) ++texts, only = which;
             auto* const out = reinterpret_cast<uint32_t*>(base + line * stride);
-            if (texts == 1 && covered && laidOut[size_t(only)]) {
-                WriteGround(out, textRow(line, only) - m_atlas.InkTop(),
+            // Where the runs cover the band, a line no text inks is their grounds alone: stores
+            // only, never the picture's widening or a copy of the line above.
+            if (covered && (texts == 0 || (texts == 1 && laidOut[size_t(only)]))) {
+                WriteGround(out, texts == 0 ? kGroundAlone : textRow(line, only) - m_atlas.InkTop(),
                             std::span<const GroundRun>(runs[size_t(only)].data(), size_t(count)));
                 continue;
             }
@@ -202,25 +284,23 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
             spanned[size_t(i)] = 0;
         }
     };
-    ForEachCell(row, within, [&](const PaintBlock& b, int column) {
+    ForEachCell(row, within, [&](const Cell& made) {
         Cell& c = cells[size_t(count)];
-        if (!ValuesAt(b, column, row, c)) return;
+        c = made;
         c.left += m_shift.x(); // in image coordinates from here on
         const int begin = std::max(c.left, clip.left());
         const int end = std::min(c.left + m_zoom, clip.right() + 1);
         if (begin != next) next = std::numeric_limits<int>::min(); // a gap: no runs
         if (next >= 0) next = end;
         for (int i = 0; i < Lines(); ++i) {
-            const CSampleTextAtlas::Text& text = m_atlas.TextOf(c.values[size_t(i)], scratch);
-            const uint8_t* const coverage = m_atlas.CellCoverage(text, m_atlas.InkTop());
-            laidOut[size_t(i)] = laidOut[size_t(i)] && coverage;
-            runs[size_t(i)][size_t(count)] =
-                GroundRun{begin,
-                          end - begin,
-                          c.ground,
-                          coverage ? coverage + (begin - c.left) : nullptr,
-                          m_atlas.CellRowBytes(),
-                          c.white};
+            const CSampleTextAtlas::LaidOut cell = m_atlas.CellCoverageOf(c.values[size_t(i)]);
+            laidOut[size_t(i)] = laidOut[size_t(i)] && cell.first;
+            const auto from = [&](const uint8_t* coverage) {
+                return coverage ? coverage + (begin - c.left) : nullptr;
+            };
+            runs[size_t(i)][size_t(count)] = GroundRun{
+                begin,   end - begin,      c.ground, from(cell.first), m_atlas.CellRowBytes(),
+                c.white, from(cell.second)};
         }
         ++count;
         // Spans for what will not be written at once, while there is room for them.
@@ -239,9 +319,7 @@ void CSampleTexts::Draw(QPainter& painter) const {
     if (!m_seq) return;
     const int room = m_zoom / Lines(), textTop = (room - m_atlas.TextHeight()) / 2;
     for (int row = 0; row < m_blocks.block[0].dySrc; ++row)
-        ForEachCell(row, m_client, [&](const PaintBlock& b, int column) {
-            Cell c;
-            if (!ValuesAt(b, column, row, c)) return;
+        ForEachCell(row, m_client, [&](const Cell& c) {
             for (int line = 0; line < Lines(); ++line) {
                 const CSampleTextAtlas::Text text = m_atlas.TextOf(c.values[size_t(line)]);
                 m_atlas.Draw(painter, c.left + CSampleTextAtlas::CentredLeft(m_zoom, text),

@@ -19,6 +19,7 @@
 #include <QRect>
 
 #include <array>
+#include <utility>
 
 class CSampleTexts : public CRowOverlay {
 public:
@@ -41,19 +42,28 @@ private:
     int CellTop(int row) const { return m_blocks.block[0].yDst - m_origin.y() + row * m_zoom; }
 
     // What one pixel carries: its values, the colour of their texts, and its left in the
-    // painter's coordinates.
+    // painter's coordinates. CellsAt sets every member: an array of them is left uninitialized
+    // until then.
     struct Cell {
-        std::array<int32_t, 3> values{};
-        bool white = false;
-        int32_t left = 0;
-        uint32_t ground = 0; // as the picture is widened
+        std::array<int32_t, 3> values;
+        bool white;
+        int32_t left;
+        uint32_t ground; // as the picture is widened
     };
-    // The cell of pixel (column, row) of block `b`; false where it carries none (the right half
-    // of a pair without its second file).
-    bool ValuesAt(const PaintBlock& b, int column, int row, Cell& cell) const;
-    // Calls visit(block, column) for each pixel of pixel row `row` of the blocks that reaches
-    // into `within` (the painter's coordinates), in the order their texts are drawn.
+    // The cells of pixels [column, column + count) of pixel row `row` of block `b` (count at
+    // most kSpansAtOnce), each side of a pair's samples read a row at a time, into `cells`;
+    // returns how many: none for the right half of a pair without its second file.
+    int CellsAt(const PaintBlock& b, int column, int count, int row, Cell* cells) const;
+    // Asks for the memory that pixel row `row`'s values and colours are read from, so that it
+    // arrives while the row above is written (the window's memory streaming through the cache
+    // pushes it out between paints).
+    void PrefetchRow(int row) const;
+    // Calls visit(cell) for each pixel of pixel row `row` of the blocks that reaches into
+    // `within` (the painter's coordinates) and carries values, in the order their texts are
+    // drawn.
     template <class Visit> void ForEachCell(int32_t row, QRect within, Visit&& visit) const;
+    // The columns of block `b`'s pixels that reach into `within`; none when first > last.
+    std::pair<int, int> ColumnsWithin(const PaintBlock& b, const QRect& within) const;
     // Writes image lines [from, to] of pixel row `row` of the band `rows` (image coordinates):
     // the picture and the texts over it inside `within` (the painter's coordinates), gathering
     // up to this many cells at a time.

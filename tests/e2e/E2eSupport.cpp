@@ -164,6 +164,8 @@ ViewerState ParseState(const std::string& text) {
         } else if (kind == "view") {
             s.view = RectAt(f, 1);
             s.viewClient = RectAt(f, 5);
+        } else if (kind == "presenter" && f.size() >= 2) {
+            s.presenter = f[1];
         } else if (kind == "menu") {
             s.menus.push_back(WidgetOf(f));
         } else if (kind == "item") {
@@ -248,7 +250,7 @@ uint32_t Image::At(int x, int y) const {
     return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
 }
 
-XServer::XServer(int width, int height) {
+XServer::XServer(int width, int height, const std::vector<std::string>& options) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
     // Only the copy the server gets as descriptor 3 stays open across its start.
@@ -257,9 +259,10 @@ XServer::XServer(int width, int height) {
     fds[1] = high;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // The server picks a free display number and writes it to descriptor 3.
-    m_pid =
-        Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-              CurrentEnvironment(), "", fds[1]);
+    std::vector<std::string> argv{"Xvfb", "-displayfd", "3",   "-screen", "0",
+                                  screen, "-nolisten",  "tcp", "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    m_pid = Spawn(argv, CurrentEnvironment(), "", fds[1]);
     ::close(fds[1]);
     std::string number;
     char c = 0;
@@ -431,6 +434,12 @@ void Viewer::ClickMenu(const std::string& menu, const std::string& item) {
     const ViewerState open = WaitFor([&](const ViewerState& s) { return s.Item(item) != nullptr; },
                                      "the menu item " + item);
     if (const Widget* entry = open.Item(item)) Click(entry->rect.CentreX(), entry->rect.CentreY());
+}
+
+void Viewer::Resize(int width, int height) {
+    if (m_windowId == 0) WaitForWindow();
+    Xdotool(
+        {"windowsize", std::to_string(m_windowId), std::to_string(width), std::to_string(height)});
 }
 
 void Viewer::ClickButton(const std::string& text) {

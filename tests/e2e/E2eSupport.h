@@ -63,6 +63,9 @@ struct ViewerState {
     std::vector<std::string> panes;
     Rect view;       // the view's outer rectangle, inside the window
     Rect viewClient; // the view's client area, inside the window
+    // How the view's pictures reach the X server: "shared memory" (the view's own images) or
+    // "backing store" (Qt's).
+    std::string presenter;
     std::vector<Widget> menus, items, buttons;
     std::vector<Widget> fields, controls; // edit fields and buttons of the open dialog
     bool modal = false;                   // a dialog or message box is open
@@ -92,7 +95,9 @@ struct Image {
 // A private X server on a display number of its own, stopped with the object.
 class XServer {
 public:
-    XServer(int width = 1920, int height = 1080);
+    // `options` are the server's own: ("-extension", "MIT-SHM") leaves an extension out.
+    explicit XServer(int width = 1920, int height = 1080,
+                     const std::vector<std::string>& options = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -144,6 +149,8 @@ public:
     void Wheel(int globalX, int globalY, int notches, const std::string& modifier = "");
     void ClickMenu(const std::string& menu, const std::string& item);
     void ClickButton(const std::string& text);
+    // The window's client area resized, as a window manager would.
+    void Resize(int width, int height);
 
     Image Screenshot();
     // The window's pixels reach the screen some time after the report's texts change:

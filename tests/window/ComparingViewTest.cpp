@@ -101,6 +101,58 @@ protected:
                samples(YuvSample{l.y - r.y, l.u - r.u, l.v - r.v});
     }
 
+    // In delta mode at 16x and 32x, the picture scrolled to cut pixels at the left edge (and at
+    // the top with `cutTop`) in a frame `height` high: the window's own pixels are those the
+    // painter draws into a target it cannot write into, and the texts' pixels move from their
+    // pixel's colour towards black or white.
+    void ExpectValuesOnTheScreenDrawnThroughThePainter(int height, bool cutTop) {
+        Frame().resize(900, height);
+        Frame().OnCommand(ID_VIEW_DELTA);
+        for (int i = 0; i < 4; ++i)
+            Frame().OnCommand(ID_VIEW_ZOOMIN);
+        for (const int zoom : {16, 32}) {
+            SCOPED_TRACE(zoom);
+            ASSERT_EQ(View().CurrentZoom(), (ZoomScale{zoom, 1}));
+            View().OnHScroll(SB_THUMBPOSITION, 3 * zoom + 5); // pixels cut at the left edge
+            if (cutTop) View().OnVScroll(SB_THUMBPOSITION, zoom + 7);
+            QCoreApplication::processEvents();
+            const QImage screen = Frame().screen()->grabWindow(Frame().winId()).toImage();
+            // A 24-bit image is no target to write into: everything goes through the painter.
+            QImage packed(View().size(), QImage::Format_RGB888);
+            View().render(&packed);
+            const QImage drawn = packed.convertToFormat(QImage::Format_RGB32);
+            const QRect client(View().viewport()->pos(), View().viewport()->size());
+            const QPoint toScreen = View().mapTo(&Frame(), QPoint(0, 0));
+            const PaintBlocks blocks = ComputePaintBlocks(View().CurrentPaintInput());
+            ASSERT_EQ(blocks.count, 2);
+            int text = 0, differing = 0;
+            for (int y = client.top(); y <= client.bottom(); ++y)
+                for (int x = client.left(); x <= client.right(); ++x) {
+                    const QRgb d = drawn.pixel(x, y);
+                    if ((screen.pixel(QPoint(x, y) + toScreen) | 0xFF000000u) != d) ++differing;
+                    // Text pixels move from the pixel's colour towards black or white.
+                    const PaintBlock& b =
+                        x >= blocks.block[1].xDst ? blocks.block[1] : blocks.block[0];
+                    if (x < b.xDst || y < b.yDst || x >= b.xDst + b.dxDst || y >= b.yDst + b.dyDst)
+                        continue;
+                    const QRgb p =
+                        BitmapPixel(b.xSrc + (x - b.xDst) / zoom, b.ySrc + (y - b.yDst) / zoom);
+                    if (d == p) continue;
+                    ++text;
+                    const bool white = (qBlue(p) * 29 + qGreen(p) * 150 + qRed(p) * 77) >> 8 < 128;
+                    const auto toward = [&](int from, int to) {
+                        return white ? to >= from : to <= from;
+                    };
+                    ASSERT_TRUE(toward(qRed(p), qRed(d)) && toward(qGreen(p), qGreen(d)) &&
+                                toward(qBlue(p), qBlue(d)))
+                        << x << ", " << y;
+                }
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(text, 20 * (client.width() / zoom) * (client.height() / zoom) / 4);
+            Frame().OnCommand(ID_VIEW_ZOOMIN);
+        }
+    }
+
     TempDir m_dir;
 };
 
@@ -303,49 +355,28 @@ TEST_F(ComparingViewTest, ValuesAreWrittenOverPixelsFrom16x) {
 TEST_F(ComparingViewTest, ValuesOnTheScreenAreThoseDrawnThroughThePainter) {
     StartWith(Clip("a.yuv", 0));
     Doc().OpenDualFile(Clip("b.yuv", 3));
-    Frame().resize(900, 600);
-    Frame().OnCommand(ID_VIEW_DELTA);
-    for (int i = 0; i < 4; ++i)
-        Frame().OnCommand(ID_VIEW_ZOOMIN);
-    for (const int zoom : {16, 32}) {
-        SCOPED_TRACE(zoom);
-        ASSERT_EQ(View().CurrentZoom(), (ZoomScale{zoom, 1}));
-        View().OnHScroll(SB_THUMBPOSITION, 3 * zoom + 5); // pixels cut at the left edge
-        QCoreApplication::processEvents();
-        const QImage screen = Frame().screen()->grabWindow(Frame().winId()).toImage();
-        // A 24-bit image is no target to write into: everything goes through the painter.
-        QImage packed(View().size(), QImage::Format_RGB888);
-        View().render(&packed);
-        const QImage drawn = packed.convertToFormat(QImage::Format_RGB32);
-        const QRect client(View().viewport()->pos(), View().viewport()->size());
-        const QPoint toScreen = View().mapTo(&Frame(), QPoint(0, 0));
-        const PaintBlocks blocks = ComputePaintBlocks(View().CurrentPaintInput());
-        ASSERT_EQ(blocks.count, 2);
-        int text = 0, differing = 0;
-        for (int y = client.top(); y <= client.bottom(); ++y)
-            for (int x = client.left(); x <= client.right(); ++x) {
-                const QRgb d = drawn.pixel(x, y);
-                if ((screen.pixel(QPoint(x, y) + toScreen) | 0xFF000000u) != d) ++differing;
-                // Text pixels move from the pixel's colour towards black or white.
-                const PaintBlock& b = x >= blocks.block[1].xDst ? blocks.block[1] : blocks.block[0];
-                if (x < b.xDst || y < b.yDst || x >= b.xDst + b.dxDst || y >= b.yDst + b.dyDst)
-                    continue;
-                const QRgb p =
-                    BitmapPixel(b.xSrc + (x - b.xDst) / zoom, b.ySrc + (y - b.yDst) / zoom);
-                if (d == p) continue;
-                ++text;
-                const bool white = (qBlue(p) * 29 + qGreen(p) * 150 + qRed(p) * 77) >> 8 < 128;
-                const auto toward = [&](int from, int to) {
-                    return white ? to >= from : to <= from;
-                };
-                ASSERT_TRUE(toward(qRed(p), qRed(d)) && toward(qGreen(p), qGreen(d)) &&
-                            toward(qBlue(p), qBlue(d)))
-                    << x << ", " << y;
-            }
-        EXPECT_EQ(differing, 0);
-        EXPECT_GT(text, 20 * (client.width() / zoom) * (client.height() / zoom) / 4);
-        Frame().OnCommand(ID_VIEW_ZOOMIN);
-    }
+    ExpectValuesOnTheScreenDrawnThroughThePainter(600, false);
+}
+
+// The same at 10 bits, whose texts are longer and whose characters ink some pixels twice, the
+// picture scrolled so that pixels are cut at the edges both ways.
+TEST_F(ComparingViewTest, DeepValuesOnTheScreenAreThoseDrawnThroughThePainter) {
+    // One whole frame of 4:2:0 samples, the chroma planes rounded up.
+    constexpr int kSamples = kW * kH + 2 * ((kW + 1) / 2) * ((kH + 1) / 2);
+    const auto clip = [&](const std::string& name, int salt) {
+        std::vector<uint8_t> bytes(2 * size_t(kSamples));
+        for (int i = 0; i < kSamples; ++i) {
+            const int word = (i * 331 + (i % 5 == 0 ? salt : 0)) % 1024;
+            bytes[2 * size_t(i)] = uint8_t(word & 0xff);
+            bytes[2 * size_t(i) + 1] = uint8_t(word >> 8);
+        }
+        return m_dir.Write(name, bytes);
+    };
+    const std::string w = std::to_string(kW), h = std::to_string(kH);
+    ASSERT_TRUE(
+        Start({"--format=yuv420p10le", w.c_str(), h.c_str(), "25", clip("a.yuv", 0).c_str()}));
+    Doc().OpenDualFile(clip("b.yuv", 500));
+    ExpectValuesOnTheScreenDrawnThroughThePainter(320, true);
 }
 
 TEST_F(ComparingViewTest, PlaneShowsOnePlaneInGreyInEveryMode) {

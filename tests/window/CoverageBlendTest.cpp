@@ -85,4 +85,25 @@ TEST(CoverageBlend, GroundWrittenWithItsCoverageIsGroundBlendedOver) {
     }
 }
 
+// The lines of enlarged pixels that no text inks are their grounds alone, whatever coverage the
+// runs carry for the other lines.
+TEST(CoverageBlend, GroundAloneIsTheGroundsWithoutTheirCoverage) {
+    const std::vector<uint8_t> coverage(64, 200);
+    std::vector<GroundRun> runs;
+    std::vector<uint32_t> expected;
+    for (int count = 1; count <= 24; ++count) {
+        const uint32_t ground = 0xff000000u | uint32_t(count) * 0x010305u;
+        runs.push_back(GroundRun{int32_t(expected.size()), count, ground, coverage.data(), 32,
+                                 count % 2 == 0});
+        expected.insert(expected.end(), size_t(count), ground);
+    }
+    for (const CoverageBlendVariant& variant : CoverageBlendVariants()) {
+        if (!variant.supported()) continue;
+        SCOPED_TRACE(variant.name);
+        std::vector<uint32_t> line(expected.size(), 0x12345678u);
+        variant.write(line.data(), kGroundAlone, runs);
+        EXPECT_EQ(line, expected);
+    }
+}
+
 } // namespace

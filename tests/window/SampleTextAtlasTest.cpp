@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,63 @@ TEST(SampleTextAtlas, TextsReadAsThePainterWritesThem) {
                 EXPECT_LE(far, inked / 20) << inked;
             }
         }
+    }
+}
+
+// Every listed text laid out across a pixel, written with the pixel's colour at once (in every
+// variant), gives what the painter draws over that colour character by character: the texts
+// whose characters ink the same pixels too, through their second layer.
+TEST(SampleTextAtlas, TextsLaidOutAcrossAPixelAreThePaintersCharacterByCharacter) {
+    // The font the values get at 16x (5 px at 10 bits, where 376 texts ink pixels twice), and
+    // sizes beside it.
+    struct Case {
+        int size, width;
+        bool twice; // some texts ink pixels twice
+    };
+    for (const Case c :
+         {Case{4, 16, true}, Case{5, 16, true}, Case{7, 16, true}, Case{9, 32, false}}) {
+        QFont font;
+        font.setPixelSize(c.size);
+        CSampleTextAtlas atlas;
+        atlas.Prepare(font);
+        atlas.PrepareCells(c.width);
+        int laidOut = 0, twice = 0;
+        for (int value = -1024; value < 1024; ++value) {
+            const CSampleTextAtlas::LaidOut cell = atlas.CellCoverageOf(value);
+            if (!cell.first) continue;
+            ++laidOut;
+            twice += cell.second ? 1 : 0;
+            const CSampleTextAtlas::Text text = atlas.TextOf(value);
+            for (const QRgb ground : {qRgb(20, 90, 40), qRgb(230, 200, 170)}) {
+                const bool white = value % 2 != 0;
+                SCOPED_TRACE(testing::Message() << c.size << " px, " << value << ", white " << white
+                                                << ", ground " << ground);
+                QImage drawn(c.width, atlas.TextHeight(), QImage::Format_RGB32);
+                drawn.fill(ground);
+                {
+                    QPainter painter(&drawn);
+                    atlas.Draw(painter, CSampleTextAtlas::CentredLeft(c.width, text), 0, text,
+                               white);
+                }
+                const GroundRun run{
+                    0,     c.width,    ground | 0xff000000u, cell.first, atlas.CellRowBytes(),
+                    white, cell.second};
+                for (const CoverageBlendVariant& variant : CoverageBlendVariants()) {
+                    if (!variant.supported()) continue;
+                    for (int y = 0; y < drawn.height(); ++y) {
+                        const bool inked = y >= atlas.InkTop() && y <= atlas.InkBottom();
+                        std::vector<uint32_t> line(size_t(c.width));
+                        variant.write(line.data(), inked ? y - atlas.InkTop() : kGroundAlone,
+                                      std::span<const GroundRun>(&run, 1));
+                        const auto* expected = reinterpret_cast<const uint32_t*>(drawn.scanLine(y));
+                        ASSERT_TRUE(std::equal(line.begin(), line.end(), expected))
+                            << variant.name << ", line " << y;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(laidOut, 1900) << c.size;
+        EXPECT_EQ(twice > 0, c.twice) << c.size;
     }
 }
 
