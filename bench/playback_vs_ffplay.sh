@@ -21,6 +21,8 @@
 #           second times frame bytes against dd's bytes per second; beside it, the cold rate
 #           against ostrand's single rate from the page cache in the same run (when single runs
 #           first), which shows what the disk leaves of the rate the processor allows.
+#           Before dd the clip is read once, untimed, and dropped again: a virtual disk's host
+#           may cache what was read, and dd and ostrand then find the disk in the same state.
 #
 # Rates are measured from outside the programs, by the same means: each reads every frame it
 # shows from the clip exactly once, so the bytes a process has read (rchar in /proc/PID/io) grow
@@ -55,7 +57,7 @@ for arg in "$@"; do
     --sizes=*) sizes=${arg#*=} ;;
     --layout=*) layout=${arg#*=} ;;
     --modes=*) modes=${arg#*=} ;;
-    -h | --help) sed -n '2,40p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,42p' "$0"; exit 0 ;;
     *) echo "unknown argument: $arg (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -289,6 +291,11 @@ for s in "${size_list[@]}"; do
                 "$resident_before / $resident_playing MiB (buffers $buffers MiB)"
             ;;
         cold)
+            # A virtual disk's host may keep what was read once in a cache of its own, out of
+            # reach of the drop: the clip is read from the disk once untimed, so that dd and
+            # ostrand both find it as the other found it.
+            drop_cache "$clip"
+            cat "$clip" >/dev/null
             drop_cache "$clip"
             dd_rate=$(dd if="$clip" of=/dev/null bs="$frame_bytes" 2>&1 | awk -F', ' \
                 '/copied/ { split($3, t, " "); split($1, b, " "); printf "%.1f", b[1] / t[1] / 1048576 }')
