@@ -16,7 +16,7 @@
 
 struct xcb_connection_t;
 
-class CShmPresenter : public CPaintListener {
+class CShmPresenter final : public CPaintListener {
 public:
     // A presenter for the native window `window` on the X display `displayName`; null when the
     // display, its MIT-SHM extension or the window's visual does not allow one (32-bit pixels laid
