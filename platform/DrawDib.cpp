@@ -89,13 +89,9 @@ bool DrawDibZoom(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, const BITMAPINFOHEAD
 
 namespace {
 
-inline uint32_t Widened(const uint8_t* bgr) {
-    return WidenedDibPixel(bgr);
-}
-
 void ExpandScalar(const uint8_t* source, int count, int zoom, uint32_t* out) {
     for (int i = 0; i < count; ++i, source += 3) {
-        const uint32_t pixel = Widened(source);
+        const uint32_t pixel = WidenedDibPixel(source);
         for (int z = 0; z < zoom; ++z)
             *out++ = pixel;
     }
@@ -152,7 +148,7 @@ void ExpandDibRow(const uint8_t* source, int count, int zoom, uint32_t* out,
 
 void PickDibRow(const uint8_t* source, int count, int step, uint32_t* out) {
     for (int i = 0; i < count; ++i)
-        out[i] = Widened(source + ptrdiff_t(3) * step * i);
+        out[i] = WidenedDibPixel(source + ptrdiff_t(3) * step * i);
 }
 
 void WidenBlockRow(const DibBlock& block, int y, int x0, int x1, uint32_t* out) {
@@ -170,12 +166,12 @@ void WidenBlockRow(const DibBlock& block, int y, int x0, int x1, uint32_t* out) 
     const int whole = (x0 + zx - 1) / zx, end = std::max(x1 / zx, whole);
     int x = x0;
     for (; x < std::min(whole * zx, x1); ++x)
-        *out++ = Widened(row + 3 * (x / zx));
+        *out++ = WidenedDibPixel(row + 3 * (x / zx));
     if (end > whole) {
         ExpandDibRow(row + 3 * whole, end - whole, zx, out, next ? next + 3 * whole : nullptr);
         out += ptrdiff_t(end - whole) * zx;
         x = end * zx;
     }
     for (; x < x1; ++x)
-        *out++ = Widened(row + 3 * (x / zx));
+        *out++ = WidenedDibPixel(row + 3 * (x / zx));
 }

@@ -78,6 +78,20 @@ inline void ForEachCovering(uint32_t* line, int32_t row, std::span<const Coverag
                   s.white);
 }
 
+// Fills each run with its ground and calls blend(out, coverage, count, white) for its row of
+// coverage and then its second layer's, unless the row is kGroundAlone.
+template <class Blend>
+inline void ForEachGround(uint32_t* line, int32_t row, std::span<const GroundRun> runs,
+                          Blend&& blend) {
+    for (const GroundRun& run : runs) {
+        std::fill_n(line + run.begin, run.count, run.ground);
+        if (!run.coverage || row == kGroundAlone) continue;
+        const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
+        blend(line + run.begin, run.coverage + at, run.count, run.white);
+        if (run.second) blend(line + run.begin, run.second + at, run.count, run.white);
+    }
+}
+
 } // namespace
 
 void BlendCoverageScalar(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans) {
@@ -85,13 +99,7 @@ void BlendCoverageScalar(uint32_t* line, int32_t row, std::span<const CoverageSp
 }
 
 void WriteGroundScalar(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
-    for (const GroundRun& run : runs) {
-        std::fill_n(line + run.begin, run.count, run.ground);
-        if (!run.coverage || row == kGroundAlone) continue;
-        const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
-        BlendPixels(line + run.begin, run.coverage + at, run.count, run.white);
-        if (run.second) BlendPixels(line + run.begin, run.second + at, run.count, run.white);
-    }
+    ForEachGround(line, row, runs, BlendPixels);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -104,13 +112,10 @@ void BlendCoverageSse2(uint32_t* line, int32_t row, std::span<const CoverageSpan
 }
 
 void WriteGroundSse2(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
-    for (const GroundRun& run : runs) {
-        std::fill_n(line + run.begin, run.count, run.ground);
-        if (!run.coverage || row == kGroundAlone) continue;
-        const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
-        BlendRest(line + run.begin, run.coverage + at, run.count, run.white, 0);
-        if (run.second) BlendRest(line + run.begin, run.second + at, run.count, run.white, 0);
-    }
+    ForEachGround(line, row, runs,
+                  [](uint32_t* out, const uint8_t* coverage, int32_t count, bool white) {
+                      BlendRest(out, coverage, count, white, 0);
+                  });
 }
 
 OSTRAND_BEGIN_TARGET("avx2")

@@ -134,7 +134,6 @@ void CSampleTextAtlas::PrepareCells(int32_t width) {
     // Row by row: the same row of every text side by side, so that the texts of a line of
     // pixels are read from one small part of the atlas, which stays in the cache. Second layers
     // come after the first ones, in the same rows.
-    m_cellWidth = width;
     const auto seconds = std::count_if(m_texts.begin(), m_texts.end(),
                                        [](const Text& text) { return text.maskLayers == 2; });
     m_cellRowBytes = int32_t(m_texts.size() + size_t(seconds)) * width;

@@ -104,7 +104,7 @@ private:
     void PrepareMask(Text& text);
     std::vector<uint8_t> m_maskBytes;
     std::vector<uint8_t> m_cellBytes;
-    int32_t m_cellWidth = 0, m_cellRowBytes = 0;
+    int32_t m_cellRowBytes = 0;
     struct CellPlaces {
         int32_t first = -1, second = -1; // -1 where the text has no such layer laid out
     };
