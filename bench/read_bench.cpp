@@ -20,7 +20,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: ostrand_bench_read WIDTH HEIGHT FILE [seconds] [layout]\n");
+        std::fprintf(stderr,
+                     "usage: ostrand_bench_read WIDTH HEIGHT FILE [seconds] [layout] [pause]\n");
         return 2;
     }
     const double seconds = argc > 4 ? std::atof(argv[4]) : 4.0;
