@@ -56,7 +56,7 @@ public:
     int32_t Luma(uint8_t y) const { return m_colour.luma[y]; }
 
     // A sum of the tables in whole output units.
-    int32_t Whole(int32_t fixed) const { return (fixed + m_colour.round) >> m_colour.fractionBits; }
+    int32_t Whole(int32_t fixed) const { return WholeOf(m_colour, fixed); }
 
     void PutSum(uint8_t* pixel, int32_t y, const Contribution& k) const {
         Put(pixel, Whole(y + k.b), Whole(y + k.g), Whole(y + k.r));

@@ -18,9 +18,8 @@ inline uint8_t Limit(int32_t v) {
 // A colour sum in whole output units. Held by value: the bytes written would otherwise make the
 // compiler read the conversion again for every pixel.
 struct ToWhole {
-    int32_t round, fractionBits;
-    explicit ToWhole(const ColourConversion& c) : round(c.round), fractionBits(c.fractionBits) {}
-    int32_t operator()(int32_t fixed) const { return (fixed + round) >> fractionBits; }
+    const ColourConversion c;
+    int32_t operator()(int32_t fixed) const { return WholeOf(c, fixed); }
 };
 
 // The unlimited colour sums of a run of pixels of one row, in fixed point. A run is short enough
@@ -148,7 +147,7 @@ struct Showing {
 };
 
 void PutPicture(uint8_t* out, const PictureReader& p, int32_t row, const Showing& in) {
-    const ToWhole whole(p.Colour());
+    const ToWhole whole{p.Colour()};
     RunSums s;
     for (int32_t x0 = 0; x0 < in.width; x0 += kRun) {
         const int32_t n = std::min(kRun, in.width - x0);
@@ -165,7 +164,7 @@ void PutPicture(uint8_t* out, const PictureReader& p, int32_t row, const Showing
 // Chrominance-only deltas leave Y out, as the 8-bit composition does.
 void PutDelta(uint8_t* out, const PictureReader& p, const PictureReader& d, int32_t row,
               const Showing& in) {
-    const ToWhole whole(p.Colour());
+    const ToWhole whole{p.Colour()};
     const int32_t scale = 1 << in.shift;
     RunSums sp, sd;
     for (int32_t x0 = 0; x0 < in.width; x0 += kRun) {

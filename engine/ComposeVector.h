@@ -11,10 +11,11 @@
 // The colour tables are computed, not looked up, by the formulas of the conversion's form
 // (colour/ColourConversion.h). A pixel is the sum of a luminance part and a chroma contribution,
 // which is computed once for the pixels that share a chroma sample; the luminance offset rides on
-// the contribution, and in the form Scaled one rounding multiply makes each sum whole (a shift
-// would take an add for the half besides, and it competes with the shuffles of the stores). Deep
-// samples are first moved to the top of 16 bits, where the formulas of every depth meet those of
-// 8 bits.
+// the contribution, and in the form Scaled one rounding multiply by the conversion's sumScale
+// makes each sum whole. Its unit need not be a power of two, so that 8-bit limited range takes a
+// luminance part that is a whole multiple of Y: one byte multiply-add per half, as cheap as
+// splitting the bytes, instead of a scaling multiply besides. Deep samples are first moved to the
+// top of 16 bits, where the formulas of every depth meet those of 8 bits.
 //
 // Include this header only inside the instruction set's target region (engine/TargetRegion.h),
 // after engine/ComposeRows.h, so that every function here is compiled for the instructions it
@@ -22,8 +23,9 @@
 //   Load(p), LoadWidened(p) (kBytes / 2 bytes to 16-bit lanes, in lane order), Store(p, v),
 //   LoadWords(p, half) (the 16-bit words of pixels half * 8 to half * 8 + 7 of each 128-bit lane
 //   of a block of kBytes pixels), StoreParts(out, p0, p1, p2) (three vectors of spread bytes to
-//   3 * kBytes bytes of a row), Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, Sub16, MulhiU16,
-//   MulhiS16, MulhrsS16, Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16,
+//   3 * kBytes bytes of a row), Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, AddS16 (signed,
+//   saturating), Sub16, MulhiU16, MulhiS16, MulhrsS16, MaddUbs (unsigned bytes times signed bytes,
+//   adjacent pairs summed), Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16,
 //   PackS16, UnpackLo16, UnpackHi16, Shuffle8 (the last three within each 128-bit lane), and a
 //   shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
 #pragma once
@@ -98,14 +100,20 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
     // The constants of a conversion, once per call.
     struct Constants {
         V vToR, uToG, vToG, uToB; // the contribution factors
-        V round;                  // a half, in fixed point
+        V round;                  // a half, in the fixed point of the form Full
         V offset;                 // the luminance offset
         V lumaScale;
+        V sumScale; // of the form Scaled
+        // The luminance factor of 8-bit samples, lumaScale / 256, on the even and the odd bytes.
+        V evenLuma, oddLuma;
         typename Isa::Count toTop; // moves a deep sample to the top of 16 bits
         explicit Constants(const ColourConversion& c)
             : vToR(Isa::Set16(c.kVtoR)), uToG(Isa::Set16(c.kUtoG)), vToG(Isa::Set16(c.kVtoG)),
               uToB(Isa::Set16(c.kUtoB)), round(Isa::Set16(int16_t(c.round))),
               offset(Isa::Set16(c.lumaOffset)), lumaScale(Isa::Set16(c.lumaScale)),
+              sumScale(Isa::Set16(int16_t(c.sumScale))),
+              evenLuma(Isa::Set16(int16_t(uint16_t(c.lumaScale) >> 8))),
+              oddLuma(Isa::Set16(int16_t(uint16_t(c.lumaScale) & 0xFF00))),
               toTop(Isa::CountOf(16 - c.depth)) {}
     };
 
@@ -183,11 +191,8 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
 
     static V Whole(V fixed) { return Isa::template Srai16<kFractionBits>(fixed); }
 
-    // (fixed + a half) >> kFractionBits, in one multiply: (fixed * 2^(15 - kFractionBits) + 2^14)
-    // >> 15, exact for every 16-bit value.
-    static V RoundedWhole(V fixed) {
-        return Isa::MulhrsS16(fixed, Isa::Set16(int16_t(1 << (15 - kFractionBits))));
-    }
+    // WholeOf in the form Scaled, (fixed * sumScale + 2^14) >> 15, in one multiply.
+    static V RoundedWhole(const Constants& k, V fixed) { return Isa::MulhrsS16(fixed, k.sumScale); }
 
     static Contribution Whole(const Contribution& x) {
         return {Whole(x.b), Whole(x.g), Whole(x.r)};
@@ -206,26 +211,26 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
             return delta ? x : Plus(x, k.offset);
     }
 
-    // A channel of a pixel from its luminance part and its prepared contribution.
-    template <ConversionForm C> static V Sum(V luma, V contribution) {
-        const V sum = Isa::Add16(luma, contribution);
+    // A channel of a pixel from its luminance part and its prepared contribution. A sum of the
+    // form Scaled, in fine units, may pass the bounds of 16 bits where it lies far outside the
+    // output's (in delta mode above all): it saturates there, and limits the same.
+    template <ConversionForm C> static V Sum(const Constants& k, V luma, V contribution) {
         if constexpr (C == ConversionForm::Scaled)
-            return RoundedWhole(sum);
+            return RoundedWhole(k, Isa::AddS16(luma, contribution));
         else
-            return sum;
+            return Isa::Add16(luma, contribution);
     }
 
     // A difference of luminance parts in whole output units.
-    template <ConversionForm C> static V LumaSum(V difference) {
+    template <ConversionForm C> static V LumaSum(const Constants& k, V difference) {
         if constexpr (C == ConversionForm::Scaled)
-            return RoundedWhole(difference);
+            return RoundedWhole(k, difference);
         else
             return difference;
     }
 
     // The luminance parts of the two halves of a block: as stored, or scaled in fixed point in
-    // the form Scaled, 8-bit samples taken straight from the bytes moved to the top of 16-bit
-    // lanes.
+    // the form Scaled, 8-bit samples a whole multiple of Y straight from the bytes.
     template <ConversionForm C> static Halves LumaPartsOf(const Constants& k, const T* y) {
         if constexpr (kWords) {
             static_assert(C == ConversionForm::Scaled, "deep samples take the form Scaled");
@@ -233,8 +238,7 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                     Isa::MulhiU16(WordsAtTop(k, y, 1), k.lumaScale)};
         } else if constexpr (C == ConversionForm::Scaled) {
             const V bytes = Isa::Load(y);
-            return {Isa::MulhiU16(Isa::template Slli16<8>(bytes), k.lumaScale),
-                    Isa::MulhiU16(Isa::And(bytes, Isa::Set16(int16_t(0xFF00))), k.lumaScale)};
+            return {Isa::MaddUbs(bytes, k.evenLuma), Isa::MaddUbs(bytes, k.oddLuma)};
         } else {
             return Split(Isa::Load(y));
         }
@@ -360,7 +364,8 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
             if constexpr (C == ConversionForm::Scaled) {
                 const Halves y = LumaAt<Paint::Luma, C>(k, band.y[r] + c);
                 StoreGrey(out[r] + 3 * c,
-                          Limited(Sum<C>(y.even, k.offset), Sum<C>(y.odd, k.offset)), kPaired);
+                          Limited(Sum<C>(k, y.even, k.offset), Sum<C>(k, y.odd, k.offset)),
+                          kPaired);
             } else {
                 static_assert(!kWords, "deep samples take the form Scaled");
                 StoreGrey(out[r] + 3 * c, Isa::Load(band.y[r] + c), false);
@@ -380,9 +385,9 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                 for (int r = 0; r < N; ++r) {
                     const Halves y = LumaAt<P, C>(k, band.y[r] + c);
                     StoreBgr(out[r] + 3 * c,
-                             Limited(Sum<C>(y.even, ch.even().b), Sum<C>(y.odd, ch.odd().b)),
-                             Limited(Sum<C>(y.even, ch.even().g), Sum<C>(y.odd, ch.odd().g)),
-                             Limited(Sum<C>(y.even, ch.even().r), Sum<C>(y.odd, ch.odd().r)));
+                             Limited(Sum<C>(k, y.even, ch.even().b), Sum<C>(k, y.odd, ch.odd().b)),
+                             Limited(Sum<C>(k, y.even, ch.even().g), Sum<C>(k, y.odd, ch.odd().g)),
+                             Limited(Sum<C>(k, y.even, ch.even().r), Sum<C>(k, y.odd, ch.odd().r)));
                 }
             }
         }
@@ -398,17 +403,20 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                 for (int r = 0; r < N; ++r) {
                     const Halves dy = LumaDifference<P, C>(k, p.y[r] + c, d.y[r] + c);
                     StoreGrey(out[r] + 3 * c,
-                              Scaled(LumaSum<C>(dy.even), LumaSum<C>(dy.odd), count), kPaired);
+                              Scaled(LumaSum<C>(k, dy.even), LumaSum<C>(k, dy.odd), count),
+                              kPaired);
                 }
             } else {
                 const Chroma<k444> ch = DeltaChromaAt<C, k444>(k, ChromaOf(p), ChromaOf(d), c);
                 for (int r = 0; r < N; ++r) {
                     const Halves dy = LumaDifference<P, C>(k, p.y[r] + c, d.y[r] + c);
-                    StoreBgr(
-                        out[r] + 3 * c,
-                        Scaled(Sum<C>(dy.even, ch.even().b), Sum<C>(dy.odd, ch.odd().b), count),
-                        Scaled(Sum<C>(dy.even, ch.even().g), Sum<C>(dy.odd, ch.odd().g), count),
-                        Scaled(Sum<C>(dy.even, ch.even().r), Sum<C>(dy.odd, ch.odd().r), count));
+                    StoreBgr(out[r] + 3 * c,
+                             Scaled(Sum<C>(k, dy.even, ch.even().b), Sum<C>(k, dy.odd, ch.odd().b),
+                                    count),
+                             Scaled(Sum<C>(k, dy.even, ch.even().g), Sum<C>(k, dy.odd, ch.odd().g),
+                                    count),
+                             Scaled(Sum<C>(k, dy.even, ch.even().r), Sum<C>(k, dy.odd, ch.odd().r),
+                                    count));
                 }
             }
         }

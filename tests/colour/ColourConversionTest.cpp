@@ -283,7 +283,7 @@ TEST(DeepConversion, EveryDepthWithinOneOfTheExactConversion) {
                                   : channel == 1
                                       ? ProductOf(c.kUtoG, u, depth) + ProductOf(c.kVtoG, v, depth)
                                       : ProductOf(c.kUtoB, u, depth);
-                return std::clamp((ScaledLumaOf(c, y) + k + c.round) >> c.fractionBits, 0, 255);
+                return std::clamp(WholeOf(c, ScaledLumaOf(c, y) + k), 0, 255);
             };
             const int32_t top = (1 << depth) - 1;
             auto step = [&](int32_t tenBitStep) {
