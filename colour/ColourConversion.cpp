@@ -27,6 +27,12 @@ int16_t Fixed(double value, int32_t bits) {
     return static_cast<int16_t>(std::lround(std::ldexp(value, bits)));
 }
 
+// The nearest even fixed-point value: a factor whose products of the centre of the chroma range,
+// half the factor, are whole, so that its offset takes them away exactly.
+int16_t EvenFixed(double value, int32_t bits) {
+    return static_cast<int16_t>(2 * std::lround(std::ldexp(value, bits - 1)));
+}
+
 // The 8-bit tables of one standard, filled from its formulas.
 struct StandardTables {
     Table luma, vToR, uToG, vToG, uToB;
@@ -37,10 +43,10 @@ struct StandardTables {
         c = FormulasOf(standard, 8);
         for (int32_t i = 0; i < 256; ++i) {
             luma[i] = LumaOf(c, i);
-            vToR[i] = ProductOf(c.kVtoR, i);
-            uToG[i] = ProductOf(c.kUtoG, i);
-            vToG[i] = ProductOf(c.kVtoG, i);
-            uToB[i] = ProductOf(c.kUtoB, i);
+            vToR[i] = VtoROf(c, i);
+            uToG[i] = UtoGOf(c, i);
+            vToG[i] = VtoGOf(c, i);
+            uToB[i] = UtoBOf(c, i);
         }
         c.luma = luma.data();
         c.vToR = vToR.data();
@@ -70,10 +76,11 @@ bool Follows(const int32_t* table, const Table& expected) {
     return true;
 }
 
-bool FollowsProduct(const int32_t* table, int16_t k) {
+bool FollowsContribution(const int32_t* table, const ColourConversion& c,
+                         int32_t (*formula)(const ColourConversion&, int32_t)) {
     if (!table) return false;
     for (int32_t i = 0; i < 256; ++i)
-        if (table[i] != ProductOf(k, i)) return false;
+        if (table[i] != formula(c, i)) return false;
     return true;
 }
 
@@ -134,9 +141,11 @@ bool TablesFollowFormulas(const ColourConversion& c) {
         c.form == ConversionForm::Full
             ? c.fractionBits == kFractionBits && c.sumScale == 1
             : c.fractionBits == kScaledFractionBits && c.sumScale > 0 && LumaIsWholeMultiple(c);
-    return whole && c.round == 1 << (c.fractionBits - 1) && LumaFollows(c) &&
-           FollowsProduct(c.vToR, c.kVtoR) && FollowsProduct(c.uToG, c.kUtoG) &&
-           FollowsProduct(c.vToG, c.kVtoG) && FollowsProduct(c.uToB, c.kUtoB);
+    // The vector compositions take the signs of the products as every standard has them.
+    const bool signs = c.kVtoR >= 0 && c.kUtoB >= 0 && c.kUtoG <= 0 && c.kVtoG <= 0;
+    return whole && signs && c.round == 1 << (c.fractionBits - 1) && LumaFollows(c) &&
+           FollowsContribution(c.vToR, c, VtoROf) && FollowsContribution(c.uToG, c, UtoGOf) &&
+           FollowsContribution(c.vToG, c, VtoGOf) && FollowsContribution(c.uToB, c, UtoBOf);
 }
 
 namespace {
@@ -185,7 +194,7 @@ WholeLuma BestWholeLuma(const SampleRange& range, double lumaScale, double large
     WholeLuma best = WholeLumaOf(range, lumaScale, 1);
     for (int32_t a = 2; a < 128; ++a) {
         const WholeLuma w = WholeLumaOf(range, lumaScale, a);
-        if (std::lround(largestFactor / w.Unit() * 256) > INT16_MAX) break;
+        if (2 * std::lround(largestFactor / w.Unit() * 128) > INT16_MAX) break;
         if (LumaMiss(w, range, lumaScale) < LumaMiss(best, range, lumaScale)) best = w;
     }
     return best;
@@ -218,9 +227,16 @@ ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth) {
     // (AtTop(y) * k) >> 16 is y * k / 2^depth units.
     c.lumaScale = wholeLuma ? int16_t(w.factor * 256) : Fixed(lumaScale / unit, depth);
     c.lumaOffset = wholeLuma ? int16_t(w.offset) : Fixed(-range.black * lumaScale / unit, 0);
-    c.kVtoR = Fixed(m.vToR * chromaScale / unit, depth);
-    c.kUtoG = Fixed(m.uToG * chromaScale / unit, depth);
-    c.kVtoG = Fixed(m.vToG * chromaScale / unit, depth);
-    c.kUtoB = Fixed(m.uToB * chromaScale / unit, depth);
+    c.kVtoR = EvenFixed(m.vToR * chromaScale / unit, depth);
+    c.kUtoG = EvenFixed(m.uToG * chromaScale / unit, depth);
+    c.kVtoG = EvenFixed(m.vToG * chromaScale / unit, depth);
+    c.kUtoB = EvenFixed(m.uToB * chromaScale / unit, depth);
+    // The products of the centre taken away again. Green's two are negated floors, which gain
+    // half a unit each on average where red's and blue's floors lose one: a unit less evens them
+    // out.
+    const int32_t centre = 1 << (depth - 1);
+    c.offsetR = int16_t(-ProductOf(c.kVtoR, centre, depth));
+    c.offsetB = int16_t(-ProductOf(c.kUtoB, centre, depth));
+    c.offsetG = int16_t(-ProductOf(c.kUtoG, centre, depth) - ProductOf(c.kVtoG, centre, depth) - 1);
     return c;
 }

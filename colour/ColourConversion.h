@@ -42,11 +42,13 @@ struct ColourConversion {
     int32_t sumScale = 1; // a sum's unit is sumScale * 2^-fractionBits of output
 
     // The formulas of the forms Full and Scaled, on samples moved to the top of 16 bits. A
-    // contribution is (((i - centre) << (16 - depth)) * k) >> 16; in 8-bit full range the
-    // luminance is y << kFractionBits. In 8-bit limited range lumaScale is a whole multiple of
-    // 256, so that the luminance part is a whole multiple of y.
+    // product is the magnitude ((i << (16 - depth)) * |k|) >> 16 with the sign of k, and each
+    // channel's offset takes away the products of the centre of the chroma range; in 8-bit full
+    // range the luminance is y << kFractionBits. In 8-bit limited range lumaScale is a whole
+    // multiple of 256, so that the luminance part is a whole multiple of y.
     int16_t lumaScale = 0, lumaOffset = 0;
-    int16_t kVtoR = 0, kUtoG = 0, kVtoG = 0, kUtoB = 0;
+    int16_t kVtoR = 0, kUtoG = 0, kVtoG = 0, kUtoB = 0; // kVtoR, kUtoB >= 0; kUtoG, kVtoG <= 0
+    int16_t offsetR = 0, offsetG = 0, offsetB = 0;
 };
 
 // A sample of `depth` bits moved to the top of 16 bits.
@@ -54,9 +56,24 @@ constexpr int32_t AtTop(int32_t i, int32_t depth) {
     return i * (1 << (16 - depth));
 }
 
-// The formula of a contribution of forms Full and Scaled (arithmetic shift: a floor).
+// The formula of a product of forms Full and Scaled: a floor of its magnitude, signed.
 constexpr int32_t ProductOf(int16_t k, int32_t i, int32_t depth = 8) {
-    return (AtTop(i - (1 << (depth - 1)), depth) * k) >> 16;
+    const int32_t magnitude = (AtTop(i, depth) * (k < 0 ? -k : k)) >> 16;
+    return k < 0 ? -magnitude : magnitude;
+}
+
+// The four contributions of forms Full and Scaled, each channel's offset on one of its own.
+constexpr int32_t VtoROf(const ColourConversion& c, int32_t v) {
+    return ProductOf(c.kVtoR, v, c.depth) + c.offsetR;
+}
+constexpr int32_t UtoGOf(const ColourConversion& c, int32_t u) {
+    return ProductOf(c.kUtoG, u, c.depth) + c.offsetG;
+}
+constexpr int32_t VtoGOf(const ColourConversion& c, int32_t v) {
+    return ProductOf(c.kVtoG, v, c.depth);
+}
+constexpr int32_t UtoBOf(const ColourConversion& c, int32_t u) {
+    return ProductOf(c.kUtoB, u, c.depth) + c.offsetB;
 }
 
 // The formula of the luminance part of the form Scaled (lumaScale is positive).

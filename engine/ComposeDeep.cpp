@@ -41,10 +41,10 @@ template <class T> struct SampleRow {
 struct FormulaParts {
     ColourConversion c;
     int32_t Luma(int32_t y) const { return ScaledLumaOf(c, y); }
-    int32_t VtoR(int32_t v) const { return ProductOf(c.kVtoR, v, c.depth); }
-    int32_t UtoG(int32_t u) const { return ProductOf(c.kUtoG, u, c.depth); }
-    int32_t VtoG(int32_t v) const { return ProductOf(c.kVtoG, v, c.depth); }
-    int32_t UtoB(int32_t u) const { return ProductOf(c.kUtoB, u, c.depth); }
+    int32_t VtoR(int32_t v) const { return VtoROf(c, v); }
+    int32_t UtoG(int32_t u) const { return UtoGOf(c, u); }
+    int32_t VtoG(int32_t v) const { return VtoGOf(c, v); }
+    int32_t UtoB(int32_t u) const { return UtoBOf(c, u); }
 };
 
 // The fixed-point parts of 8-bit samples, from the tables of their conversion.

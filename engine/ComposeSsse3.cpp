@@ -23,6 +23,10 @@ struct Ssse3 {
         return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const V*>(p)),
                                  _mm_setzero_si128());
     }
+    static V LoadAtTop(const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_setzero_si128(),
+                                 _mm_loadl_epi64(reinterpret_cast<const V*>(p)));
+    }
     static V LoadWords(const uint16_t* p, int half) {
         return _mm_loadu_si128(reinterpret_cast<const V*>(p + 8 * half));
     }

@@ -20,7 +20,8 @@
 // Include this header only inside the instruction set's target region (engine/TargetRegion.h),
 // after engine/ComposeRows.h, so that every function here is compiled for the instructions it
 // uses. Isa provides, for vectors V of Isa::kBytes bytes:
-//   Load(p), LoadWidened(p) (kBytes / 2 bytes to 16-bit lanes, in lane order), Store(p, v),
+//   Load(p), LoadWidened(p) (kBytes / 2 bytes to 16-bit lanes, in lane order), LoadAtTop(p)
+//   (the same bytes to the top of 16-bit lanes), Store(p, v),
 //   LoadWords(p, half) (the 16-bit words of pixels half * 8 to half * 8 + 7 of each 128-bit lane
 //   of a block of kBytes pixels), StoreParts(out, p0, p1, p2) (three vectors of spread bytes to
 //   3 * kBytes bytes of a row), Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, AddS16 (signed,
@@ -99,19 +100,23 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
 
     // The constants of a conversion, once per call.
     struct Constants {
-        V vToR, uToG, vToG, uToB; // the contribution factors
-        V round;                  // a half, in the fixed point of the form Full
-        V offset;                 // the luminance offset
+        V vToR, uToG, vToG, uToB;    // the magnitudes of the contribution factors
+        V round;                     // a half, in the fixed point of the form Full
+        V offset;                    // the luminance offset
+        V offsetR, offsetG, offsetB; // each channel's, the luminance offset with it
         V lumaScale;
         V sumScale; // of the form Scaled
         // The luminance factor of 8-bit samples, lumaScale / 256, on the even and the odd bytes.
         V evenLuma, oddLuma;
         typename Isa::Count toTop; // moves a deep sample to the top of 16 bits
         explicit Constants(const ColourConversion& c)
-            : vToR(Isa::Set16(c.kVtoR)), uToG(Isa::Set16(c.kUtoG)), vToG(Isa::Set16(c.kVtoG)),
-              uToB(Isa::Set16(c.kUtoB)), round(Isa::Set16(int16_t(c.round))),
-              offset(Isa::Set16(c.lumaOffset)), lumaScale(Isa::Set16(c.lumaScale)),
-              sumScale(Isa::Set16(int16_t(c.sumScale))),
+            : vToR(Isa::Set16(c.kVtoR)), uToG(Isa::Set16(int16_t(-c.kUtoG))),
+              vToG(Isa::Set16(int16_t(-c.kVtoG))), uToB(Isa::Set16(c.kUtoB)),
+              round(Isa::Set16(int16_t(c.round))), offset(Isa::Set16(c.lumaOffset)),
+              offsetR(Isa::Set16(int16_t(c.lumaOffset + c.offsetR))),
+              offsetG(Isa::Set16(int16_t(c.lumaOffset + c.offsetG))),
+              offsetB(Isa::Set16(int16_t(c.lumaOffset + c.offsetB))),
+              lumaScale(Isa::Set16(c.lumaScale)), sumScale(Isa::Set16(int16_t(c.sumScale))),
               evenLuma(Isa::Set16(int16_t(uint16_t(c.lumaScale) >> 8))),
               oddLuma(Isa::Set16(int16_t(uint16_t(c.lumaScale) & 0xFF00))),
               toTop(Isa::CountOf(16 - c.depth)) {}
@@ -124,17 +129,22 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         return Isa::ShiftLeft16(Isa::LoadWords(p, half), k.toTop);
     }
 
-    // Chroma samples in 16-bit lanes, less the centre of their range: whole for the built-in
-    // formulas, at the top of 16 bits for the others.
+    // Chroma samples in 16-bit lanes as the formulas take them: less the centre of their range
+    // for the built-in ones, at the top of 16 bits for the others (8-bit samples are loaded
+    // there: ChromaAtTop).
     template <ConversionForm C> static V Centred(const Constants& k, V samples) {
         if constexpr (kWords) {
             static_assert(C == ConversionForm::Scaled, "deep samples take the form Scaled");
-            return Isa::Xor(Isa::ShiftLeft16(samples, k.toTop), Isa::Set16(int16_t(0x8000)));
-        } else if constexpr (C == ConversionForm::Builtin) {
-            return Isa::Sub16(samples, Isa::Set16(128));
+            return Isa::ShiftLeft16(samples, k.toTop);
         } else {
-            return Isa::template Slli16<8>(Isa::Sub16(samples, Isa::Set16(128)));
+            static_assert(C == ConversionForm::Builtin);
+            return Isa::Sub16(samples, Isa::Set16(128));
         }
+    }
+
+    // The even and the odd bytes of a vector at the top of 16-bit lanes.
+    static Halves AtTop(V bytes) {
+        return {Isa::template Slli16<8>(bytes), Isa::And(bytes, Isa::Set16(int16_t(0xFF00)))};
     }
 
     template <const ContributionFormula& F> static V Magnitude(V a) {
@@ -151,7 +161,8 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         V b, g, r;
     };
 
-    // The contributions of centred samples (Centred).
+    // The contributions of samples as the formulas take them (Centred), each channel's offset
+    // on them in the forms Full and Scaled.
     template <ConversionForm C> static Contribution ContributionOf(const Constants& k, V du, V dv) {
         if constexpr (C == ConversionForm::Builtin) {
             static_assert(!kUtoBFormula.negative && !kVtoRFormula.negative);
@@ -164,10 +175,10 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                     Isa::Sub16(Isa::Zero(), Isa::Add16(gu, gv)),
                     Isa::Sign16(Magnitude<kVtoRFormula>(av), dv)};
         } else {
-            // (AtTop(i - centre) * k) >> 16.
-            return {Isa::MulhiS16(du, k.uToB),
-                    Isa::Add16(Isa::MulhiS16(du, k.uToG), Isa::MulhiS16(dv, k.vToG)),
-                    Isa::MulhiS16(dv, k.vToR)};
+            // (AtTop(i) * |k|) >> 16 with the sign of k, and the offsets.
+            const V green = Isa::Add16(Isa::MulhiU16(du, k.uToG), Isa::MulhiU16(dv, k.vToG));
+            return {Isa::Add16(Isa::MulhiU16(du, k.uToB), k.offsetB), Isa::Sub16(k.offsetG, green),
+                    Isa::Add16(Isa::MulhiU16(dv, k.vToR), k.offsetR)};
         }
     }
 
@@ -200,15 +211,15 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
 
     // What a pixel adds to the luminance part of its sample: in full range Y is whole and the
     // contribution is rounded once for the pixels that share it; in limited range the luminance
-    // offset is added once, and the sum is rounded to whole pixel by pixel. `delta` takes a
-    // difference of contributions, in which the offsets cancel.
+    // offset rides on the contributions, and the sum is rounded to whole pixel by pixel. In a
+    // difference of contributions (delta mode) the offsets cancel.
     template <ConversionForm C>
-    static Contribution Prepared(const Constants& k, const Contribution& x, bool delta) {
+    static Contribution Prepared(const Constants& k, const Contribution& x) {
         static_assert(C != ConversionForm::Builtin, "the built-in contributions are whole");
         if constexpr (C == ConversionForm::Full)
             return Whole(Plus(x, k.round));
         else
-            return delta ? x : Plus(x, k.offset);
+            return x;
     }
 
     // A channel of a pixel from its luminance part and its prepared contribution. A sum of the
@@ -290,14 +301,21 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         } else if constexpr (kWords) {
             return {ContributionOf<C>(k, Centred<C>(k, LoadAt(band.u + c / 2)),
                                       Centred<C>(k, LoadAt(band.v + c / 2)))};
-        } else if constexpr (k444) {
+        } else if constexpr (k444 && C == ConversionForm::Builtin) {
             const Halves hu = Split(Isa::Load(band.u + c));
             const Halves hv = Split(Isa::Load(band.v + c));
             return {ContributionOf<C>(k, Centred<C>(k, hu.even), Centred<C>(k, hv.even)),
                     ContributionOf<C>(k, Centred<C>(k, hu.odd), Centred<C>(k, hv.odd))};
-        } else {
+        } else if constexpr (k444) {
+            const Halves hu = AtTop(Isa::Load(band.u + c));
+            const Halves hv = AtTop(Isa::Load(band.v + c));
+            return {ContributionOf<C>(k, hu.even, hv.even), ContributionOf<C>(k, hu.odd, hv.odd)};
+        } else if constexpr (C == ConversionForm::Builtin) {
             return {ContributionOf<C>(k, Centred<C>(k, Isa::LoadWidened(band.u + c / 2)),
                                       Centred<C>(k, Isa::LoadWidened(band.v + c / 2)))};
+        } else {
+            return {ContributionOf<C>(k, Isa::LoadAtTop(band.u + c / 2),
+                                      Isa::LoadAtTop(band.v + c / 2))};
         }
     }
 
@@ -317,9 +335,9 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         if constexpr (C == ConversionForm::Builtin)
             return raw;
         else if constexpr (k444)
-            return {Prepared<C>(k, raw.evenPixels, false), Prepared<C>(k, raw.oddPixels, false)};
+            return {Prepared<C>(k, raw.evenPixels), Prepared<C>(k, raw.oddPixels)};
         else
-            return Spread<k444>({Prepared<C>(k, raw.both, false)});
+            return Spread<k444>({Prepared<C>(k, raw.both)});
     }
 
     // The differences of the primary and the dual contributions, prepared.
@@ -333,10 +351,10 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         else if constexpr (C == ConversionForm::Builtin)
             return {Minus(cp.both, cd.both)};
         else if constexpr (k444)
-            return {Prepared<C>(k, Minus(cp.evenPixels, cd.evenPixels), true),
-                    Prepared<C>(k, Minus(cp.oddPixels, cd.oddPixels), true)};
+            return {Prepared<C>(k, Minus(cp.evenPixels, cd.evenPixels)),
+                    Prepared<C>(k, Minus(cp.oddPixels, cd.oddPixels))};
         else
-            return Spread<k444>({Prepared<C>(k, Minus(cp.both, cd.both), true)});
+            return Spread<k444>({Prepared<C>(k, Minus(cp.both, cd.both))});
     }
 
     // The chroma planes of a band, which all its rows share.
