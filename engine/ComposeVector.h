@@ -209,17 +209,13 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         return {Whole(x.b), Whole(x.g), Whole(x.r)};
     }
 
-    // What a pixel adds to the luminance part of its sample: in full range Y is whole and the
-    // contribution is rounded once for the pixels that share it; in limited range the luminance
-    // offset rides on the contributions, and the sum is rounded to whole pixel by pixel. In a
-    // difference of contributions (delta mode) the offsets cancel.
+    // In full range Y is whole, and a contribution is rounded once for the pixels that share it;
+    // in limited range the luminance offset rides on the contributions, and each sum is rounded
+    // to whole pixel by pixel. In a difference of contributions (delta mode) the offsets cancel.
     template <ConversionForm C>
     static Contribution Prepared(const Constants& k, const Contribution& x) {
-        static_assert(C != ConversionForm::Builtin, "the built-in contributions are whole");
-        if constexpr (C == ConversionForm::Full)
-            return Whole(Plus(x, k.round));
-        else
-            return x;
+        static_assert(C == ConversionForm::Full, "only full-range contributions are rounded");
+        return Whole(Plus(x, k.round));
     }
 
     // A channel of a pixel from its luminance part and its prepared contribution. A sum of the
@@ -330,14 +326,16 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
     template <ConversionForm C, bool k444>
     static Chroma<k444> ChromaAt(const Constants& k, const Band<1, T>& band, int32_t c) {
         const RawChroma<k444> raw = RawChromaAt<C, k444>(k, band, c);
-        // The built-in contributions are whole as they stand. (Passing them through Prepared
-        // copies them in a way that made the compiler spill them to memory.)
-        if constexpr (C == ConversionForm::Builtin)
-            return raw;
-        else if constexpr (k444)
+        // The contributions are ready as they stand but in full range. (Passing them through a
+        // copy copies them in a way that made the compiler spill them to memory.)
+        if constexpr (C == ConversionForm::Full && k444)
             return {Prepared<C>(k, raw.evenPixels), Prepared<C>(k, raw.oddPixels)};
-        else
+        else if constexpr (C == ConversionForm::Full)
             return Spread<k444>({Prepared<C>(k, raw.both)});
+        else if constexpr (kWords && !k444)
+            return Spread<k444>(raw);
+        else
+            return raw;
     }
 
     // The differences of the primary and the dual contributions, prepared.
@@ -346,15 +344,15 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                                       int32_t c) {
         const RawChroma<k444> cp = RawChromaAt<C, k444>(k, p, c);
         const RawChroma<k444> cd = RawChromaAt<C, k444>(k, d, c);
-        if constexpr (C == ConversionForm::Builtin && k444)
-            return {Minus(cp.evenPixels, cd.evenPixels), Minus(cp.oddPixels, cd.oddPixels)};
-        else if constexpr (C == ConversionForm::Builtin)
-            return {Minus(cp.both, cd.both)};
-        else if constexpr (k444)
+        if constexpr (C == ConversionForm::Full && k444)
             return {Prepared<C>(k, Minus(cp.evenPixels, cd.evenPixels)),
                     Prepared<C>(k, Minus(cp.oddPixels, cd.oddPixels))};
-        else
+        else if constexpr (C == ConversionForm::Full)
             return Spread<k444>({Prepared<C>(k, Minus(cp.both, cd.both))});
+        else if constexpr (k444)
+            return {Minus(cp.evenPixels, cd.evenPixels), Minus(cp.oddPixels, cd.oddPixels)};
+        else
+            return Spread<k444>({Minus(cp.both, cd.both)});
     }
 
     // The chroma planes of a band, which all its rows share.
