@@ -99,20 +99,22 @@ bool CPlaybackLoop::ReadAndComposeNextFrame() {
         return false;
     }
     HandOverAndCompose();
-    StartReading();
     return true;
 }
 
-// The lock covers only the hand-over of the whole frame and its composition.
+// The lock covers only the hand-over of the whole frame and its composition. Once handed over,
+// the read-ahead buffers hold nothing anyone looks at, so the next frame is read into them while
+// this one is composed as well as while it is paced and painted.
 void CPlaybackLoop::HandOverAndCompose() {
     std::lock_guard lock(m_seq.m_frameLock);
     m_readAhead.HandOver(FileCount());
+    StartReading();
     m_seq.Compose();
     MeasurePair();
 }
 
-// The next frame is read on the reading thread while this one is paced and painted; the loop
-// takes it, and looks at the files again, only at its next step. The files' positions before
+// The next frame is read on the reading thread while this one is composed, paced and painted; the
+// loop takes it, and looks at the files again, only at its next step. The files' positions before
 // the read are those of the frame on display. A file that cannot tell its position fails the
 // next step, as its read would.
 void CPlaybackLoop::StartReading() {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kBarsWidth = 1280, kBarsHeight = 720;
-
 // The 75% bars of FFmpeg's smptehdbars, left to right from x = 160, 138 pixels each: white,
 // yellow, cyan, green, magenta, red, blue, each channel 191 or 0 (0xRRGGBB).
 constexpr std::array<uint32_t, 7> kBars = {0xBFBFBF, 0xBFBF00, 0x00BFBF, 0x00BF00,
