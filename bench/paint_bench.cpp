@@ -263,7 +263,8 @@ void Redraw(benchmark::State& state) {
     CRect client;
     view.GetClientRect(&client);
     if (client.Width() != paneWidth || client.Height() != paneHeight) {
-        const std::string size = std::to_string(client.Width()) + "x" + std::to_string(client.Height());
+        const std::string size =
+            std::to_string(client.Width()) + "x" + std::to_string(client.Height());
         state.SkipWithError(("the pane is " + size + ", not the size asked for").c_str());
         return;
     }
