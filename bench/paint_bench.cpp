@@ -213,12 +213,17 @@ public:
         return opened;
     }
 
-    // Sizes the frame so that the pane's client area is `width` by `height`.
+    // Sizes the frame so that the pane's client area is `width` by `height`, again where scroll
+    // bars came or went with the new size.
     void ShowPaneOf(int width, int height) {
-        CRect client;
-        View().GetClientRect(&client);
-        Frame().resize(Frame().width() + width - client.Width(),
-                       Frame().height() + height - client.Height());
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QCoreApplication::processEvents();
+            CRect client;
+            View().GetClientRect(&client);
+            if (client.Width() == width && client.Height() == height) return;
+            Frame().resize(Frame().width() + width - client.Width(),
+                           Frame().height() + height - client.Height());
+        }
         QCoreApplication::processEvents();
     }
 
@@ -248,11 +253,21 @@ void Redraw(benchmark::State& state) {
         state.SkipWithError("the clip did not open");
         return;
     }
-    viewer.ShowPaneOf(kWidth + 2 * kMargin, kHeight + 2 * kMargin);
+    // The zoom first, then the pane: the scroll bars a zoom brings or takes away would otherwise
+    // change the pane, and every zoom is to paint a pane of the same size.
     COstrandView& view = viewer.View();
+    view.ZoomAround(ZoomScale{zoom, 1}, kWidth / 2, kHeight / 2);
+    const int paneWidth = kWidth + 2 * kMargin, paneHeight = kHeight + 2 * kMargin;
+    viewer.ShowPaneOf(paneWidth, paneHeight);
     view.ZoomAround(ZoomScale{zoom, 1}, kWidth / 2, kHeight / 2);
     CRect client;
     view.GetClientRect(&client);
+    if (client.Width() != paneWidth || client.Height() != paneHeight) {
+        const std::string size =
+            std::to_string(client.Width()) + "x" + std::to_string(client.Height());
+        state.SkipWithError(("the pane is " + size + ", not the size asked for").c_str());
+        return;
+    }
     state.counters["pane_w"] = client.Width();
     state.counters["pane_h"] = client.Height();
     for (auto _ : state)

@@ -1,13 +1,14 @@
 // A colour conversion in integers, as the composition uses it: a luminance part that holds the
-// offset and scale of the range, and four chroma contributions, all in fixed point with
-// `fractionBits` fraction bits. For samples y, u, v of `depth` bits:
-//   red   = (luma(y) + vToR(v) + round) >> fractionBits
-//   green = (luma(y) + uToG(u) + vToG(v) + round) >> fractionBits
-//   blue  = (luma(y) + uToB(u) + round) >> fractionBits
-// each then limited to 0 ... 255. The built-in conversion is the case of Y as stored, no fraction
-// and no rounding. Every standard conversion follows exact integer formulas of the sample, which
-// the vector compositions compute; at 8 bits the parts are also kept as tables for the scalar
-// composition, and deeper samples, with up to 65,536 values, have no tables at all.
+// offset and scale of the range, and four chroma contributions, all in fixed point. For samples
+// y, u, v of `depth` bits each channel is the whole of a sum (WholeOf):
+//   red   = whole(luma(y) + vToR(v))
+//   green = whole(luma(y) + uToG(u) + vToG(v))
+//   blue  = whole(luma(y) + uToB(u))
+// each then limited to 0 ... 255, where whole(sum) = (sum * sumScale + round) >> fractionBits.
+// The built-in conversion is the case of Y as stored, no fraction and no rounding. Every standard
+// conversion follows exact integer formulas of the sample, which the vector compositions compute;
+// at 8 bits the parts are also kept as tables for the scalar composition, and deeper samples, with
+// up to 65,536 values, have no tables at all.
 #pragma once
 
 #include "colour/ColourChoice.h"
@@ -21,7 +22,12 @@ enum class ConversionForm : uint8_t {
     Scaled,  // contribution formulas, Y scaled (limited range, and full range above 8 bits)
 };
 
+// The fraction of the sums of the form Full and of deep samples: units of 2^-5 of output.
 inline constexpr int32_t kFractionBits = 5;
+
+// The form Scaled makes a sum whole by one rounding multiply, (sum * sumScale + 2^14) >> 15, so
+// that its unit, sumScale * 2^-15 of output, need not be a power of two.
+inline constexpr int32_t kScaledFractionBits = 15;
 
 struct ColourConversion {
     ConversionForm form = ConversionForm::Builtin;
@@ -32,13 +38,17 @@ struct ColourConversion {
     const int32_t* vToG = nullptr;
     const int32_t* uToB = nullptr;
     int32_t fractionBits = 0;
-    int32_t round = 0; // a half, 2^(fractionBits - 1), or none
+    int32_t round = 0;    // a half, 2^(fractionBits - 1), or none
+    int32_t sumScale = 1; // a sum's unit is sumScale * 2^-fractionBits of output
 
     // The formulas of the forms Full and Scaled, on samples moved to the top of 16 bits. A
-    // contribution is (((i - centre) << (16 - depth)) * k) >> 16; in 8-bit full range the
-    // luminance is y << kFractionBits.
+    // product is the magnitude ((i << (16 - depth)) * |k|) >> 16 with the sign of k, and each
+    // channel's offset takes away the products of the centre of the chroma range; in 8-bit full
+    // range the luminance is y << kFractionBits. In 8-bit limited range lumaScale is a whole
+    // multiple of 256, so that the luminance part is a whole multiple of y.
     int16_t lumaScale = 0, lumaOffset = 0;
-    int16_t kVtoR = 0, kUtoG = 0, kVtoG = 0, kUtoB = 0;
+    int16_t kVtoR = 0, kUtoG = 0, kVtoG = 0, kUtoB = 0; // kVtoR, kUtoB >= 0; kUtoG, kVtoG <= 0
+    int16_t offsetR = 0, offsetG = 0, offsetB = 0;
 };
 
 // A sample of `depth` bits moved to the top of 16 bits.
@@ -46,14 +56,34 @@ constexpr int32_t AtTop(int32_t i, int32_t depth) {
     return i * (1 << (16 - depth));
 }
 
-// The formula of a contribution of forms Full and Scaled (arithmetic shift: a floor).
+// The formula of a product of forms Full and Scaled: a floor of its magnitude, signed.
 constexpr int32_t ProductOf(int16_t k, int32_t i, int32_t depth = 8) {
-    return (AtTop(i - (1 << (depth - 1)), depth) * k) >> 16;
+    const int32_t magnitude = (AtTop(i, depth) * (k < 0 ? -k : k)) >> 16;
+    return k < 0 ? -magnitude : magnitude;
+}
+
+// The four contributions of forms Full and Scaled, each channel's offset on one of its own.
+constexpr int32_t VtoROf(const ColourConversion& c, int32_t v) {
+    return ProductOf(c.kVtoR, v, c.depth) + c.offsetR;
+}
+constexpr int32_t UtoGOf(const ColourConversion& c, int32_t u) {
+    return ProductOf(c.kUtoG, u, c.depth) + c.offsetG;
+}
+constexpr int32_t VtoGOf(const ColourConversion& c, int32_t v) {
+    return ProductOf(c.kVtoG, v, c.depth);
+}
+constexpr int32_t UtoBOf(const ColourConversion& c, int32_t u) {
+    return ProductOf(c.kUtoB, u, c.depth) + c.offsetB;
 }
 
 // The formula of the luminance part of the form Scaled (lumaScale is positive).
 constexpr int32_t ScaledLumaOf(const ColourConversion& c, int32_t y) {
     return ((AtTop(y, c.depth) * c.lumaScale) >> 16) + c.lumaOffset;
+}
+
+// A sum of the parts of a conversion in whole output units, not yet limited.
+constexpr int32_t WholeOf(const ColourConversion& c, int32_t sum) {
+    return (sum * c.sumScale + c.round) >> c.fractionBits;
 }
 
 // The formula of an 8-bit luminance table of any form.
@@ -83,5 +113,7 @@ bool TablesFollowFormulas(const ColourConversion& c);
 
 // The formulas of a standard at a depth of 8 to 16 bits, rounded from the exact coefficients,
 // without tables (ConversionOf adds them at 8 bits). Deeper samples take the form Scaled in both
-// ranges. The built-in choice has no such form; its tables take 8 bits.
+// ranges, in units of 2^-kFractionBits. 8-bit limited range takes the finest unit in which every
+// factor fits 16 bits (about a 69th of the output's step). The built-in choice has no such form;
+// its tables take 8 bits.
 ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth);

@@ -56,7 +56,7 @@ public:
     int32_t Luma(uint8_t y) const { return m_colour.luma[y]; }
 
     // A sum of the tables in whole output units.
-    int32_t Whole(int32_t fixed) const { return (fixed + m_colour.round) >> m_colour.fractionBits; }
+    int32_t Whole(int32_t fixed) const { return WholeOf(m_colour, fixed); }
 
     void PutSum(uint8_t* pixel, int32_t y, const Contribution& k) const {
         Put(pixel, Whole(y + k.b), Whole(y + k.g), Whole(y + k.r));
@@ -64,7 +64,7 @@ public:
 
     // Calls emit(c, contributions) for every column c, computing the contributions of each chroma
     // sample once for the columns that share it. In 4:2:0 with an odd width the last column has
-    // the last sample of its row to itself.
+    // the last sample of its row to itself, or the neutral sample where the row has none.
     template <int N, typename Emit> void ForEachColumn(const FrameRow (&rows)[N], Emit emit) const {
         Contribution k[N];
         const int32_t w = m_in.width;
@@ -87,7 +87,7 @@ public:
             const int32_t last = m_in.chromaStride - 1;
             for (int i = 0; i < N; ++i)
                 k[i] = last >= 0 ? ContributionOf(rows[i].u[last], rows[i].v[last])
-                                 : Contribution{0, 0, 0};
+                                 : ContributionOf(128, 128);
             emit(w - 1, k);
         }
     }

@@ -24,6 +24,16 @@ struct Avx2 {
     static V LoadWidened(const uint8_t* p) {
         return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     }
+    // The same sixteen bytes to the top of 16-bit lanes: both lanes take them all, and each picks
+    // its eight.
+    static V LoadAtTop(const uint8_t* p) {
+        const V both =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        const V picks = _mm256_setr_epi8(-128, 0, -128, 1, -128, 2, -128, 3, -128, 4, -128, 5, -128,
+                                         6, -128, 7, -128, 8, -128, 9, -128, 10, -128, 11, -128, 12,
+                                         -128, 13, -128, 14, -128, 15);
+        return _mm256_shuffle_epi8(both, picks);
+    }
     // Words 8 * half to 8 * half + 7 of each 16-word lane, so that packing the two halves puts
     // the pixels of each lane in order.
     static V LoadWords(const uint16_t* p, int half) {
@@ -47,10 +57,12 @@ struct Avx2 {
     static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V AddS16(V a, V b) { return _mm256_adds_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V MulhiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V MulhiS16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
     static V MulhrsS16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
+    static V MaddUbs(V a, V b) { return _mm256_maddubs_epi16(a, b); }
     static V Abs16(V a) { return _mm256_abs_epi16(a); }
     static V Sign16(V a, V b) { return _mm256_sign_epi16(a, b); }
     static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }

@@ -18,9 +18,8 @@ inline uint8_t Limit(int32_t v) {
 // A colour sum in whole output units. Held by value: the bytes written would otherwise make the
 // compiler read the conversion again for every pixel.
 struct ToWhole {
-    int32_t round, fractionBits;
-    explicit ToWhole(const ColourConversion& c) : round(c.round), fractionBits(c.fractionBits) {}
-    int32_t operator()(int32_t fixed) const { return (fixed + round) >> fractionBits; }
+    const ColourConversion c;
+    int32_t operator()(int32_t fixed) const { return WholeOf(c, fixed); }
 };
 
 // The unlimited colour sums of a run of pixels of one row, in fixed point. A run is short enough
@@ -42,10 +41,10 @@ template <class T> struct SampleRow {
 struct FormulaParts {
     ColourConversion c;
     int32_t Luma(int32_t y) const { return ScaledLumaOf(c, y); }
-    int32_t VtoR(int32_t v) const { return ProductOf(c.kVtoR, v, c.depth); }
-    int32_t UtoG(int32_t u) const { return ProductOf(c.kUtoG, u, c.depth); }
-    int32_t VtoG(int32_t v) const { return ProductOf(c.kVtoG, v, c.depth); }
-    int32_t UtoB(int32_t u) const { return ProductOf(c.kUtoB, u, c.depth); }
+    int32_t VtoR(int32_t v) const { return VtoROf(c, v); }
+    int32_t UtoG(int32_t u) const { return UtoGOf(c, u); }
+    int32_t VtoG(int32_t v) const { return VtoGOf(c, v); }
+    int32_t UtoB(int32_t u) const { return UtoBOf(c, u); }
 };
 
 // The fixed-point parts of 8-bit samples, from the tables of their conversion.
@@ -148,7 +147,7 @@ struct Showing {
 };
 
 void PutPicture(uint8_t* out, const PictureReader& p, int32_t row, const Showing& in) {
-    const ToWhole whole(p.Colour());
+    const ToWhole whole{p.Colour()};
     RunSums s;
     for (int32_t x0 = 0; x0 < in.width; x0 += kRun) {
         const int32_t n = std::min(kRun, in.width - x0);
@@ -165,7 +164,7 @@ void PutPicture(uint8_t* out, const PictureReader& p, int32_t row, const Showing
 // Chrominance-only deltas leave Y out, as the 8-bit composition does.
 void PutDelta(uint8_t* out, const PictureReader& p, const PictureReader& d, int32_t row,
               const Showing& in) {
-    const ToWhole whole(p.Colour());
+    const ToWhole whole{p.Colour()};
     const int32_t scale = 1 << in.shift;
     RunSums sp, sd;
     for (int32_t x0 = 0; x0 < in.width; x0 += kRun) {

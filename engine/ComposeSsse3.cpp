@@ -23,6 +23,10 @@ struct Ssse3 {
         return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const V*>(p)),
                                  _mm_setzero_si128());
     }
+    static V LoadAtTop(const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_setzero_si128(),
+                                 _mm_loadl_epi64(reinterpret_cast<const V*>(p)));
+    }
     static V LoadWords(const uint16_t* p, int half) {
         return _mm_loadu_si128(reinterpret_cast<const V*>(p + 8 * half));
     }
@@ -40,10 +44,12 @@ struct Ssse3 {
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
     static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V AddS16(V a, V b) { return _mm_adds_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V MulhiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
     static V MulhiS16(V a, V b) { return _mm_mulhi_epi16(a, b); }
     static V MulhrsS16(V a, V b) { return _mm_mulhrs_epi16(a, b); }
+    static V MaddUbs(V a, V b) { return _mm_maddubs_epi16(a, b); }
     static V Abs16(V a) { return _mm_abs_epi16(a); }
     static V Sign16(V a, V b) { return _mm_sign_epi16(a, b); }
     static V Min16(V a, V b) { return _mm_min_epi16(a, b); }

@@ -11,19 +11,22 @@
 // The colour tables are computed, not looked up, by the formulas of the conversion's form
 // (colour/ColourConversion.h). A pixel is the sum of a luminance part and a chroma contribution,
 // which is computed once for the pixels that share a chroma sample; the luminance offset rides on
-// the contribution, and in the form Scaled one rounding multiply makes each sum whole (a shift
-// would take an add for the half besides, and it competes with the shuffles of the stores). Deep
-// samples are first moved to the top of 16 bits, where the formulas of every depth meet those of
-// 8 bits.
+// the contribution, and in the form Scaled one rounding multiply by the conversion's sumScale
+// makes each sum whole. Its unit need not be a power of two, so that 8-bit limited range takes a
+// luminance part that is a whole multiple of Y: one byte multiply-add per half, as cheap as
+// splitting the bytes, instead of a scaling multiply besides. Deep samples are first moved to the
+// top of 16 bits, where the formulas of every depth meet those of 8 bits.
 //
 // Include this header only inside the instruction set's target region (engine/TargetRegion.h),
 // after engine/ComposeRows.h, so that every function here is compiled for the instructions it
 // uses. Isa provides, for vectors V of Isa::kBytes bytes:
-//   Load(p), LoadWidened(p) (kBytes / 2 bytes to 16-bit lanes, in lane order), Store(p, v),
+//   Load(p), LoadWidened(p) (kBytes / 2 bytes to 16-bit lanes, in lane order), LoadAtTop(p)
+//   (the same bytes to the top of 16-bit lanes), Store(p, v),
 //   LoadWords(p, half) (the 16-bit words of pixels half * 8 to half * 8 + 7 of each 128-bit lane
 //   of a block of kBytes pixels), StoreParts(out, p0, p1, p2) (three vectors of spread bytes to
-//   3 * kBytes bytes of a row), Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, Sub16, MulhiU16,
-//   MulhiS16, MulhrsS16, Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16,
+//   3 * kBytes bytes of a row), Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, AddS16 (signed,
+//   saturating), Sub16, MulhiU16, MulhiS16, MulhrsS16, MaddUbs (unsigned bytes times signed bytes,
+//   adjacent pairs summed), Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16,
 //   PackS16, UnpackLo16, UnpackHi16, Shuffle8 (the last three within each 128-bit lane), and a
 //   shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
 #pragma once
@@ -97,15 +100,25 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
 
     // The constants of a conversion, once per call.
     struct Constants {
-        V vToR, uToG, vToG, uToB; // the contribution factors
-        V round;                  // a half, in fixed point
-        V offset;                 // the luminance offset
+        V vToR, uToG, vToG, uToB;    // the magnitudes of the contribution factors
+        V round;                     // a half, in the fixed point of the form Full
+        V offset;                    // the luminance offset
+        V offsetR, offsetG, offsetB; // each channel's, the luminance offset with it
         V lumaScale;
+        V sumScale; // of the form Scaled
+        // The luminance factor of 8-bit samples, lumaScale / 256, on the even and the odd bytes.
+        V evenLuma, oddLuma;
         typename Isa::Count toTop; // moves a deep sample to the top of 16 bits
         explicit Constants(const ColourConversion& c)
-            : vToR(Isa::Set16(c.kVtoR)), uToG(Isa::Set16(c.kUtoG)), vToG(Isa::Set16(c.kVtoG)),
-              uToB(Isa::Set16(c.kUtoB)), round(Isa::Set16(int16_t(c.round))),
-              offset(Isa::Set16(c.lumaOffset)), lumaScale(Isa::Set16(c.lumaScale)),
+            : vToR(Isa::Set16(c.kVtoR)), uToG(Isa::Set16(int16_t(-c.kUtoG))),
+              vToG(Isa::Set16(int16_t(-c.kVtoG))), uToB(Isa::Set16(c.kUtoB)),
+              round(Isa::Set16(int16_t(c.round))), offset(Isa::Set16(c.lumaOffset)),
+              offsetR(Isa::Set16(int16_t(c.lumaOffset + c.offsetR))),
+              offsetG(Isa::Set16(int16_t(c.lumaOffset + c.offsetG))),
+              offsetB(Isa::Set16(int16_t(c.lumaOffset + c.offsetB))),
+              lumaScale(Isa::Set16(c.lumaScale)), sumScale(Isa::Set16(int16_t(c.sumScale))),
+              evenLuma(Isa::Set16(int16_t(uint16_t(c.lumaScale) >> 8))),
+              oddLuma(Isa::Set16(int16_t(uint16_t(c.lumaScale) & 0xFF00))),
               toTop(Isa::CountOf(16 - c.depth)) {}
     };
 
@@ -116,17 +129,22 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         return Isa::ShiftLeft16(Isa::LoadWords(p, half), k.toTop);
     }
 
-    // Chroma samples in 16-bit lanes, less the centre of their range: whole for the built-in
-    // formulas, at the top of 16 bits for the others.
+    // Chroma samples in 16-bit lanes as the formulas take them: less the centre of their range
+    // for the built-in ones, at the top of 16 bits for the others (8-bit samples are loaded
+    // there: ChromaAtTop).
     template <ConversionForm C> static V Centred(const Constants& k, V samples) {
         if constexpr (kWords) {
             static_assert(C == ConversionForm::Scaled, "deep samples take the form Scaled");
-            return Isa::Xor(Isa::ShiftLeft16(samples, k.toTop), Isa::Set16(int16_t(0x8000)));
-        } else if constexpr (C == ConversionForm::Builtin) {
-            return Isa::Sub16(samples, Isa::Set16(128));
+            return Isa::ShiftLeft16(samples, k.toTop);
         } else {
-            return Isa::template Slli16<8>(Isa::Sub16(samples, Isa::Set16(128)));
+            static_assert(C == ConversionForm::Builtin);
+            return Isa::Sub16(samples, Isa::Set16(128));
         }
+    }
+
+    // The even and the odd bytes of a vector at the top of 16-bit lanes.
+    static Halves AtTop(V bytes) {
+        return {Isa::template Slli16<8>(bytes), Isa::And(bytes, Isa::Set16(int16_t(0xFF00)))};
     }
 
     template <const ContributionFormula& F> static V Magnitude(V a) {
@@ -143,7 +161,8 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         V b, g, r;
     };
 
-    // The contributions of centred samples (Centred).
+    // The contributions of samples as the formulas take them (Centred), each channel's offset
+    // on them in the forms Full and Scaled.
     template <ConversionForm C> static Contribution ContributionOf(const Constants& k, V du, V dv) {
         if constexpr (C == ConversionForm::Builtin) {
             static_assert(!kUtoBFormula.negative && !kVtoRFormula.negative);
@@ -156,10 +175,10 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                     Isa::Sub16(Isa::Zero(), Isa::Add16(gu, gv)),
                     Isa::Sign16(Magnitude<kVtoRFormula>(av), dv)};
         } else {
-            // (AtTop(i - centre) * k) >> 16.
-            return {Isa::MulhiS16(du, k.uToB),
-                    Isa::Add16(Isa::MulhiS16(du, k.uToG), Isa::MulhiS16(dv, k.vToG)),
-                    Isa::MulhiS16(dv, k.vToR)};
+            // (AtTop(i) * |k|) >> 16 with the sign of k, and the offsets.
+            const V green = Isa::Add16(Isa::MulhiU16(du, k.uToG), Isa::MulhiU16(dv, k.vToG));
+            return {Isa::Add16(Isa::MulhiU16(du, k.uToB), k.offsetB), Isa::Sub16(k.offsetG, green),
+                    Isa::Add16(Isa::MulhiU16(dv, k.vToR), k.offsetR)};
         }
     }
 
@@ -183,49 +202,42 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
 
     static V Whole(V fixed) { return Isa::template Srai16<kFractionBits>(fixed); }
 
-    // (fixed + a half) >> kFractionBits, in one multiply: (fixed * 2^(15 - kFractionBits) + 2^14)
-    // >> 15, exact for every 16-bit value.
-    static V RoundedWhole(V fixed) {
-        return Isa::MulhrsS16(fixed, Isa::Set16(int16_t(1 << (15 - kFractionBits))));
-    }
+    // WholeOf in the form Scaled, (fixed * sumScale + 2^14) >> 15, in one multiply.
+    static V RoundedWhole(const Constants& k, V fixed) { return Isa::MulhrsS16(fixed, k.sumScale); }
 
     static Contribution Whole(const Contribution& x) {
         return {Whole(x.b), Whole(x.g), Whole(x.r)};
     }
 
-    // What a pixel adds to the luminance part of its sample: in full range Y is whole and the
-    // contribution is rounded once for the pixels that share it; in limited range the luminance
-    // offset is added once, and the sum is rounded to whole pixel by pixel. `delta` takes a
-    // difference of contributions, in which the offsets cancel.
+    // In full range Y is whole, and a contribution is rounded once for the pixels that share it;
+    // in limited range the luminance offset rides on the contributions, and each sum is rounded
+    // to whole pixel by pixel. In a difference of contributions (delta mode) the offsets cancel.
     template <ConversionForm C>
-    static Contribution Prepared(const Constants& k, const Contribution& x, bool delta) {
-        static_assert(C != ConversionForm::Builtin, "the built-in contributions are whole");
-        if constexpr (C == ConversionForm::Full)
-            return Whole(Plus(x, k.round));
-        else
-            return delta ? x : Plus(x, k.offset);
+    static Contribution Prepared(const Constants& k, const Contribution& x) {
+        static_assert(C == ConversionForm::Full, "only full-range contributions are rounded");
+        return Whole(Plus(x, k.round));
     }
 
-    // A channel of a pixel from its luminance part and its prepared contribution.
-    template <ConversionForm C> static V Sum(V luma, V contribution) {
-        const V sum = Isa::Add16(luma, contribution);
+    // A channel of a pixel from its luminance part and its prepared contribution. A sum of the
+    // form Scaled, in fine units, may pass the bounds of 16 bits where it lies far outside the
+    // output's (in delta mode above all): it saturates there, and limits the same.
+    template <ConversionForm C> static V Sum(const Constants& k, V luma, V contribution) {
         if constexpr (C == ConversionForm::Scaled)
-            return RoundedWhole(sum);
+            return RoundedWhole(k, Isa::AddS16(luma, contribution));
         else
-            return sum;
+            return Isa::Add16(luma, contribution);
     }
 
     // A difference of luminance parts in whole output units.
-    template <ConversionForm C> static V LumaSum(V difference) {
+    template <ConversionForm C> static V LumaSum(const Constants& k, V difference) {
         if constexpr (C == ConversionForm::Scaled)
-            return RoundedWhole(difference);
+            return RoundedWhole(k, difference);
         else
             return difference;
     }
 
     // The luminance parts of the two halves of a block: as stored, or scaled in fixed point in
-    // the form Scaled, 8-bit samples taken straight from the bytes moved to the top of 16-bit
-    // lanes.
+    // the form Scaled, 8-bit samples a whole multiple of Y straight from the bytes.
     template <ConversionForm C> static Halves LumaPartsOf(const Constants& k, const T* y) {
         if constexpr (kWords) {
             static_assert(C == ConversionForm::Scaled, "deep samples take the form Scaled");
@@ -233,8 +245,7 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                     Isa::MulhiU16(WordsAtTop(k, y, 1), k.lumaScale)};
         } else if constexpr (C == ConversionForm::Scaled) {
             const V bytes = Isa::Load(y);
-            return {Isa::MulhiU16(Isa::template Slli16<8>(bytes), k.lumaScale),
-                    Isa::MulhiU16(Isa::And(bytes, Isa::Set16(int16_t(0xFF00))), k.lumaScale)};
+            return {Isa::MaddUbs(bytes, k.evenLuma), Isa::MaddUbs(bytes, k.oddLuma)};
         } else {
             return Split(Isa::Load(y));
         }
@@ -286,14 +297,21 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         } else if constexpr (kWords) {
             return {ContributionOf<C>(k, Centred<C>(k, LoadAt(band.u + c / 2)),
                                       Centred<C>(k, LoadAt(band.v + c / 2)))};
-        } else if constexpr (k444) {
+        } else if constexpr (k444 && C == ConversionForm::Builtin) {
             const Halves hu = Split(Isa::Load(band.u + c));
             const Halves hv = Split(Isa::Load(band.v + c));
             return {ContributionOf<C>(k, Centred<C>(k, hu.even), Centred<C>(k, hv.even)),
                     ContributionOf<C>(k, Centred<C>(k, hu.odd), Centred<C>(k, hv.odd))};
-        } else {
+        } else if constexpr (k444) {
+            const Halves hu = AtTop(Isa::Load(band.u + c));
+            const Halves hv = AtTop(Isa::Load(band.v + c));
+            return {ContributionOf<C>(k, hu.even, hv.even), ContributionOf<C>(k, hu.odd, hv.odd)};
+        } else if constexpr (C == ConversionForm::Builtin) {
             return {ContributionOf<C>(k, Centred<C>(k, Isa::LoadWidened(band.u + c / 2)),
                                       Centred<C>(k, Isa::LoadWidened(band.v + c / 2)))};
+        } else {
+            return {ContributionOf<C>(k, Isa::LoadAtTop(band.u + c / 2),
+                                      Isa::LoadAtTop(band.v + c / 2))};
         }
     }
 
@@ -308,14 +326,16 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
     template <ConversionForm C, bool k444>
     static Chroma<k444> ChromaAt(const Constants& k, const Band<1, T>& band, int32_t c) {
         const RawChroma<k444> raw = RawChromaAt<C, k444>(k, band, c);
-        // The built-in contributions are whole as they stand. (Passing them through Prepared
-        // copies them in a way that made the compiler spill them to memory.)
-        if constexpr (C == ConversionForm::Builtin)
-            return raw;
-        else if constexpr (k444)
-            return {Prepared<C>(k, raw.evenPixels, false), Prepared<C>(k, raw.oddPixels, false)};
+        // The contributions are ready as they stand but in full range. (Passing them through a
+        // copy copies them in a way that made the compiler spill them to memory.)
+        if constexpr (C == ConversionForm::Full && k444)
+            return {Prepared<C>(k, raw.evenPixels), Prepared<C>(k, raw.oddPixels)};
+        else if constexpr (C == ConversionForm::Full)
+            return Spread<k444>({Prepared<C>(k, raw.both)});
+        else if constexpr (kWords && !k444)
+            return Spread<k444>(raw);
         else
-            return Spread<k444>({Prepared<C>(k, raw.both, false)});
+            return raw;
     }
 
     // The differences of the primary and the dual contributions, prepared.
@@ -324,15 +344,15 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                                       int32_t c) {
         const RawChroma<k444> cp = RawChromaAt<C, k444>(k, p, c);
         const RawChroma<k444> cd = RawChromaAt<C, k444>(k, d, c);
-        if constexpr (C == ConversionForm::Builtin && k444)
-            return {Minus(cp.evenPixels, cd.evenPixels), Minus(cp.oddPixels, cd.oddPixels)};
-        else if constexpr (C == ConversionForm::Builtin)
-            return {Minus(cp.both, cd.both)};
+        if constexpr (C == ConversionForm::Full && k444)
+            return {Prepared<C>(k, Minus(cp.evenPixels, cd.evenPixels)),
+                    Prepared<C>(k, Minus(cp.oddPixels, cd.oddPixels))};
+        else if constexpr (C == ConversionForm::Full)
+            return Spread<k444>({Prepared<C>(k, Minus(cp.both, cd.both))});
         else if constexpr (k444)
-            return {Prepared<C>(k, Minus(cp.evenPixels, cd.evenPixels), true),
-                    Prepared<C>(k, Minus(cp.oddPixels, cd.oddPixels), true)};
+            return {Minus(cp.evenPixels, cd.evenPixels), Minus(cp.oddPixels, cd.oddPixels)};
         else
-            return Spread<k444>({Prepared<C>(k, Minus(cp.both, cd.both), true)});
+            return Spread<k444>({Minus(cp.both, cd.both)});
     }
 
     // The chroma planes of a band, which all its rows share.
@@ -360,7 +380,8 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
             if constexpr (C == ConversionForm::Scaled) {
                 const Halves y = LumaAt<Paint::Luma, C>(k, band.y[r] + c);
                 StoreGrey(out[r] + 3 * c,
-                          Limited(Sum<C>(y.even, k.offset), Sum<C>(y.odd, k.offset)), kPaired);
+                          Limited(Sum<C>(k, y.even, k.offset), Sum<C>(k, y.odd, k.offset)),
+                          kPaired);
             } else {
                 static_assert(!kWords, "deep samples take the form Scaled");
                 StoreGrey(out[r] + 3 * c, Isa::Load(band.y[r] + c), false);
@@ -380,9 +401,9 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                 for (int r = 0; r < N; ++r) {
                     const Halves y = LumaAt<P, C>(k, band.y[r] + c);
                     StoreBgr(out[r] + 3 * c,
-                             Limited(Sum<C>(y.even, ch.even().b), Sum<C>(y.odd, ch.odd().b)),
-                             Limited(Sum<C>(y.even, ch.even().g), Sum<C>(y.odd, ch.odd().g)),
-                             Limited(Sum<C>(y.even, ch.even().r), Sum<C>(y.odd, ch.odd().r)));
+                             Limited(Sum<C>(k, y.even, ch.even().b), Sum<C>(k, y.odd, ch.odd().b)),
+                             Limited(Sum<C>(k, y.even, ch.even().g), Sum<C>(k, y.odd, ch.odd().g)),
+                             Limited(Sum<C>(k, y.even, ch.even().r), Sum<C>(k, y.odd, ch.odd().r)));
                 }
             }
         }
@@ -398,17 +419,20 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                 for (int r = 0; r < N; ++r) {
                     const Halves dy = LumaDifference<P, C>(k, p.y[r] + c, d.y[r] + c);
                     StoreGrey(out[r] + 3 * c,
-                              Scaled(LumaSum<C>(dy.even), LumaSum<C>(dy.odd), count), kPaired);
+                              Scaled(LumaSum<C>(k, dy.even), LumaSum<C>(k, dy.odd), count),
+                              kPaired);
                 }
             } else {
                 const Chroma<k444> ch = DeltaChromaAt<C, k444>(k, ChromaOf(p), ChromaOf(d), c);
                 for (int r = 0; r < N; ++r) {
                     const Halves dy = LumaDifference<P, C>(k, p.y[r] + c, d.y[r] + c);
-                    StoreBgr(
-                        out[r] + 3 * c,
-                        Scaled(Sum<C>(dy.even, ch.even().b), Sum<C>(dy.odd, ch.odd().b), count),
-                        Scaled(Sum<C>(dy.even, ch.even().g), Sum<C>(dy.odd, ch.odd().g), count),
-                        Scaled(Sum<C>(dy.even, ch.even().r), Sum<C>(dy.odd, ch.odd().r), count));
+                    StoreBgr(out[r] + 3 * c,
+                             Scaled(Sum<C>(k, dy.even, ch.even().b), Sum<C>(k, dy.odd, ch.odd().b),
+                                    count),
+                             Scaled(Sum<C>(k, dy.even, ch.even().g), Sum<C>(k, dy.odd, ch.odd().g),
+                                    count),
+                             Scaled(Sum<C>(k, dy.even, ch.even().r), Sum<C>(k, dy.odd, ch.odd().r),
+                                    count));
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include "engine/VidSeq.h"
 
 #include <algorithm>
+#include <limits>
 
 ShownPlanes ShownPlanesOf(const CVidSeq& seq) {
     return ShownPlanes{
@@ -69,15 +70,79 @@ YuvSample FileSampleAt(const ShownPlanes& layout, const FrameSamples& frame, int
     return frame.native[0] ? NativeSampleAt(frame, x, y) : SampleAt(layout, frame.shown[0], x, y);
 }
 
+namespace {
+
+// Walks the chroma columns of pixels x0, x0 + 1, ...: each of `across` pixels shares one, and
+// those past the last column take the last, as NativeChromaColumn has them, without a division a
+// pixel.
+class ChromaColumns {
+public:
+    ChromaColumns(int32_t x0, int32_t across, int32_t last)
+        : m_column(x0 / across), m_left(across - x0 % across), m_across(across), m_last(last) {}
+    int32_t Next() {
+        const int32_t column = std::min(m_column, m_last);
+        if (--m_left == 0) {
+            m_left = m_across;
+            ++m_column;
+        }
+        return column;
+    }
+
+private:
+    int32_t m_column, m_left, m_across, m_last;
+};
+
+void NativeSamplesOfRow(const FrameSamples& frame, int32_t x0, int32_t count, int32_t y,
+                        YuvSample* out) {
+    const uint16_t* const luma = frame.native[0] + int64_t{frame.nativeStride[0]} * y + x0;
+    if (frame.chromaWidth <= 0 || frame.chromaHeight <= 0 || !frame.native[1]) {
+        const int32_t neutral = int32_t(1) << (frame.layout.depth - 1);
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = YuvSample{luma[i], neutral, neutral};
+        return;
+    }
+    const int32_t cy = NativeChromaRow(frame, y);
+    const uint16_t* const u = frame.native[1] + int64_t{frame.nativeStride[1]} * cy;
+    const uint16_t* const v = frame.native[2] + int64_t{frame.nativeStride[2]} * cy;
+    const int32_t across = (frame.width + frame.chromaWidth - 1) / frame.chromaWidth;
+    ChromaColumns columns(x0, across, frame.chromaWidth - 1);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t cx = columns.Next();
+        out[i] = YuvSample{luma[i], u[cx], v[cx]};
+    }
+}
+
+void ShownSamplesOfRow(const ShownPlanes& layout, const uint8_t* frame, int32_t x0, int32_t count,
+                       int32_t y, YuvSample* out) {
+    const uint8_t* const luma = frame + LumaRowOffset(layout, y) + x0;
+    if (!layout.b444 && layout.chromaStride <= 0) {
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = YuvSample{luma[i], 128, 128};
+        return;
+    }
+    const uint8_t* const u = frame + ChromaRowOffset(layout, y);
+    const uint8_t* const v = u + layout.chromaBytes;
+    // ChromaColumn's columns: one a pixel in 4:4:4, one for two in 4:2:0.
+    ChromaColumns columns(x0, layout.b444 ? 1 : 2,
+                          layout.b444 ? std::numeric_limits<int32_t>::max()
+                                      : layout.chromaStride - 1);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t cx = columns.Next();
+        out[i] = YuvSample{luma[i], u[cx], v[cx]};
+    }
+}
+
+} // namespace
+
 void FileSamplesOfRow(const ShownPlanes& layout, const FrameSamples& frame, int32_t x0,
                       int32_t count, int32_t y, YuvSample* out) {
-    // The kind of frame once for the row, each pixel's samples as for one.
+    // What FileSampleAt reads for each pixel, with the row's places found once: a zoomed paint
+    // reads every pixel it shows this way.
+    if (count <= 0) return;
     if (frame.native[0])
-        for (int32_t i = 0; i < count; ++i)
-            out[i] = NativeSampleAt(frame, x0 + i, y);
+        NativeSamplesOfRow(frame, x0, count, y, out);
     else
-        for (int32_t i = 0; i < count; ++i)
-            out[i] = SampleAt(layout, frame.shown[0], x0 + i, y);
+        ShownSamplesOfRow(layout, frame.shown[0], x0, count, y, out);
 }
 
 bool ReadDisplayedSample(const CVidSeq& seq, bool dual, int32_t x, int32_t y, YuvSample* out) {

@@ -279,11 +279,10 @@ TEST(DeepConversion, EveryDepthWithinOneOfTheExactConversion) {
                 std::string(InfoOf(choice).name) + " at " + std::to_string(depth) + " bits";
             EXPECT_EQ(c.form, ConversionForm::Scaled) << what;
             auto convert = [&](int32_t y, int32_t u, int32_t v, int channel) {
-                const int32_t k = channel == 0 ? ProductOf(c.kVtoR, v, depth)
-                                  : channel == 1
-                                      ? ProductOf(c.kUtoG, u, depth) + ProductOf(c.kVtoG, v, depth)
-                                      : ProductOf(c.kUtoB, u, depth);
-                return std::clamp((ScaledLumaOf(c, y) + k + c.round) >> c.fractionBits, 0, 255);
+                const int32_t k = channel == 0   ? VtoROf(c, v)
+                                  : channel == 1 ? UtoGOf(c, u) + VtoGOf(c, v)
+                                                 : UtoBOf(c, u);
+                return std::clamp(WholeOf(c, ScaledLumaOf(c, y) + k), 0, 255);
             };
             const int32_t top = (1 << depth) - 1;
             auto step = [&](int32_t tenBitStep) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,21 @@ protected:
     CVidSeq m_seq;
     CMainFrameState m_state;
 };
+
+// A row's samples read at once are each pixel's read alone, from any pixel on, to the row's end
+// or just the one.
+void ExpectRowsReadAsPixels(const CVidSeq& seq, const FrameSamples& frame) {
+    const ShownPlanes layout = ShownPlanesOf(seq);
+    std::vector<YuvSample> row(size_t(seq.m_nWidth));
+    for (int32_t y = 0; y < seq.m_nHeight; ++y)
+        for (int32_t x0 = 0; x0 < seq.m_nWidth; ++x0)
+            for (const int32_t count : {1, seq.m_nWidth - x0}) {
+                FileSamplesOfRow(layout, frame, x0, count, y, row.data());
+                for (int32_t i = 0; i < count; ++i)
+                    ASSERT_EQ(row[size_t(i)], FileSampleAt(layout, frame, x0 + i, y))
+                        << "pixel " << x0 + i << ", " << y << " from " << x0;
+            }
+}
 
 // Sample i of every plane holds a value of its own, so a wrong place shows.
 void FillCounting(const CVidSeq& seq, uint8_t* frame, int salt) {
@@ -87,6 +103,7 @@ TEST_F(PixelSamples, AreTheSamplesTheCompositionShows) {
                 ASSERT_EQ(PixelAt(m_seq, size.h - 1 - y, x), expected) << x << ", " << y;
             }
         }
+        ExpectRowsReadAsPixels(m_seq, m_seq.PrimarySamples());
     }
 }
 
@@ -227,6 +244,8 @@ TEST_F(PixelSamples, DeepLayoutsAreReadAtTheirOwnDepth) {
                 EXPECT_EQ(r, right.At(x, x / across, y, y / down)) << x << ", " << y;
             }
         }
+        ExpectRowsReadAsPixels(seq, seq.PrimarySamples());
+        ExpectRowsReadAsPixels(seq, seq.DualSamples());
         seq.m_pFile = nullptr;
     }
 }
