@@ -7,11 +7,10 @@
 // thread, never the ones that compose and paint. Large frames are read in pieces on a pool of
 // reading threads (a copy from the system's cache goes faster on several cores), and every read
 // asks the system to fetch the frames that follow from the disk meanwhile (posix_fadvise
-// WILLNEED). A frame that is not in the cache is read in one read with the system's read-ahead
-// on instead, as dd reads, so a file that is not in the cache streams at the disk's pace. Each read
-// is the read the playback loop would make at that point, at the file's position, in its order: a
-// file cut short, replaced or removed meets it exactly as a plain read, and an error is raised
-// where the loop takes the frame, as that read's error.
+// WILLNEED), so a file that is not in the cache streams at the disk's pace. Each read is the
+// read the playback loop would make at that point, at the file's position, in its order: a file
+// cut short, replaced or removed meets it exactly as a plain read, and an error is raised where
+// the loop takes the frame, as that read's error.
 #pragma once
 
 #include "engine/VidSeq.h"
