@@ -115,7 +115,7 @@ void CFile::AdviseReadAhead(bool on) const {
 
 bool CFile::WaitsForDiskAt(uint64_t offset) const {
     if (m_fd < 0) return false;
-    // RWF_NOWAIT reads only what is cached and waits for nothing.
+    // RWF_NOWAIT reads only what is cached, and starts no read from the disk.
     char byte;
     iovec one{&byte, 1};
     return ::preadv2(m_fd, &one, 1, static_cast<off_t>(offset), RWF_NOWAIT) < 0 && errno == EAGAIN;

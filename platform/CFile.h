@@ -62,8 +62,8 @@ public:
     // Whether AdviseReadAhead last turned the read-ahead on.
     bool ReadAheadOn() const { return m_readAheadOn.load(std::memory_order_relaxed); }
     // Whether reading the byte at `offset` would wait for the disk: the system says it is not in
-    // its cache. False past the end of the file and when the system cannot tell. Waits for no
-    // disk, though the system may start fetching that byte.
+    // its cache. False past the end of the file and when the system cannot tell. Reads nothing
+    // from the disk.
     bool WaitsForDiskAt(uint64_t offset) const;
     // Moves the position and returns the new one; a position before the start raises badSeek.
     uint64_t Seek(int64_t offset, SeekPosition from);

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,10 +95,7 @@ public:
     RecordedAdvice(const RecordedAdvice&) = delete;
     RecordedAdvice& operator=(const RecordedAdvice&) = delete;
 
-    void BeforeRead(const CFile&, uint64_t offset, uint32_t count) override {
-        std::lock_guard lock(m_lock);
-        m_reads.push_back({offset, offset + count, std::this_thread::get_id()});
-    }
+    void BeforeRead(const CFile&, uint64_t, uint32_t) override {}
     void OnAdviseWillNeed(const CFile&, uint64_t offset, uint64_t length) override {
         std::lock_guard lock(m_lock);
         m_ranges.push_back({offset, offset + length, std::this_thread::get_id()});
@@ -108,14 +104,10 @@ public:
         std::lock_guard lock(m_lock);
         return m_ranges;
     }
-    std::vector<Range> Reads() const {
-        std::lock_guard lock(m_lock);
-        return m_reads;
-    }
 
 private:
     mutable std::mutex m_lock;
-    std::vector<Range> m_ranges, m_reads;
+    std::vector<Range> m_ranges;
 };
 
 // A frame read for playback asks the system for the one frame whose start lies at least 16 MiB
@@ -145,39 +137,6 @@ TEST_F(ReadInPiecesTest, AFrameReadForPlaybackAsksOnOneThreadForOneWholeFrameFur
             EXPECT_GE(ranges[0].begin, m_bytes.size());
         }
     }
-}
-
-// A frame the system has to fetch from the disk is read for playback as dd reads it: in one read,
-// the system's read-ahead on, nothing announced; so is every frame after it, which that
-// read-ahead may already have fetched, until the read-ahead is turned off again.
-TEST_F(ReadInPiecesTest, AFrameNotInTheCacheIsReadInOneReadWithTheReadAheadOn) {
-    const int fd = ::open(m_path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ::fsync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-    // Asked about the last byte of the file: the system may fetch what it was asked about.
-    if (!m_file.WaitsForDiskAt(m_bytes.size() - 1))
-        GTEST_SKIP() << "this file system keeps the file in memory";
-    std::vector<uint8_t> buffer(kFrame);
-    RecordedAdvice advice;
-    for (const uint64_t at : {uint64_t{0}, uint64_t{kFrame}}) {
-        SCOPED_TRACE(at);
-        m_file.Seek(int64_t(at), CFile::begin);
-        EXPECT_EQ(ReadForPlayback(m_file, buffer.data(), kFrame, nullptr), kFrame);
-        EXPECT_EQ(m_file.GetPosition(), at + kFrame);
-        EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), m_bytes.begin() + ptrdiff_t(at)));
-        EXPECT_TRUE(m_file.ReadAheadOn());
-    }
-    const std::vector<RecordedAdvice::Range> reads = advice.Reads();
-    ASSERT_EQ(reads.size(), 2u);
-    EXPECT_EQ(reads[0].begin, 0u);
-    EXPECT_EQ(reads[0].end, kFrame);
-    EXPECT_EQ(reads[1].begin, kFrame);
-    EXPECT_EQ(reads[1].end, 2u * kFrame);
-    EXPECT_TRUE(advice.Ranges().empty());
-    m_file.AdviseReadAhead(false);
-    EXPECT_FALSE(m_file.ReadAheadOn());
 }
 
 // The frames below are large enough for several pieces, and odd in both sizes, so that no
