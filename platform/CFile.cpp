@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -105,20 +104,6 @@ void CFile::AdviseWillNeed(uint64_t offset, uint64_t length) const {
         hook->OnAdviseWillNeed(*this, offset, length);
     ::posix_fadvise(m_fd, static_cast<off_t>(offset), static_cast<off_t>(length),
                     POSIX_FADV_WILLNEED);
-}
-
-void CFile::AdviseReadAhead(bool on) const {
-    if (m_fd < 0) return;
-    ::posix_fadvise(m_fd, 0, 0, on ? POSIX_FADV_NORMAL : POSIX_FADV_RANDOM);
-    m_readAheadOn.store(on, std::memory_order_relaxed);
-}
-
-bool CFile::WaitsForDiskAt(uint64_t offset) const {
-    if (m_fd < 0) return false;
-    // RWF_NOWAIT reads only what is cached, and starts no read from the disk.
-    char byte;
-    iovec one{&byte, 1};
-    return ::preadv2(m_fd, &one, 1, static_cast<off_t>(offset), RWF_NOWAIT) < 0 && errno == EAGAIN;
 }
 
 uint64_t CFile::Seek(int64_t offset, SeekPosition from) {

@@ -3,7 +3,6 @@
 
 #include "platform/CFileException.h"
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,16 +54,6 @@ public:
     // Tells the system that the bytes [offset, offset + length) will be read soon, so that it
     // reads them from the disk meanwhile. Only a hint: nothing is reported.
     void AdviseWillNeed(uint64_t offset, uint64_t length) const;
-    // Turns the system's own read-ahead on (a file read front to back is then fetched well beyond
-    // each read, in large requests) or off, as osRandomAccess asks at Open. Only a hint: nothing
-    // is reported.
-    void AdviseReadAhead(bool on) const;
-    // Whether AdviseReadAhead last turned the read-ahead on.
-    bool ReadAheadOn() const { return m_readAheadOn.load(std::memory_order_relaxed); }
-    // Whether reading the byte at `offset` would wait for the disk: the system says it is not in
-    // its cache. False past the end of the file and when the system cannot tell. Reads nothing
-    // from the disk.
-    bool WaitsForDiskAt(uint64_t offset) const;
     // Moves the position and returns the new one; a position before the start raises badSeek.
     uint64_t Seek(int64_t offset, SeekPosition from);
     uint64_t GetPosition() const;
@@ -107,7 +96,6 @@ private:
     uint64_t FileLength() const;
 
     int m_fd = -1;
-    mutable std::atomic<bool> m_readAheadOn{false};
     std::string m_path;
     std::optional<FrameMap> m_map;
     uint64_t m_mappedPosition = 0; // the position in the map's frames, while there is a map

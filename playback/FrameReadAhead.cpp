@@ -104,28 +104,12 @@ uint32_t ReadUnpacking(const CFile& file, uint64_t offset, uint8_t* buffer, RowB
     return end - begin;
 }
 
-// A frame that is not in the cache, read for playback: in one read from the reading thread, with
-// the system's own read-ahead on, as dd reads a file. Linux then fetches the frames after it in
-// requests of up to 4 MiB into large pages of its cache, for about a quarter of the processor
-// time that announcing them takes (WILLNEED fills the cache a small page at a time) and less
-// time than pieces read at once, whose reads at several places the read-ahead takes for random
-// ones. Whether the frame is cached is told by its last byte (read-ahead fetches front to back);
-// once a file is read from the disk, its frames are read so until playback ends, since those the
-// read-ahead has fetched meanwhile are in the cache only thanks to that.
-bool ReadsFromTheDisk(const CFile& file, uint64_t offset, uint32_t count) {
-    return file.ReadAheadOn() || (count > 0 && file.WaitsForDiskAt(offset + count - 1));
-}
-
 // ReadInPieces, and with `announce` the frame further on asked for (AnnounceFrameAhead) beside
 // the reads of a frame in several pieces, as the first band of their job, so that asking takes
 // none of the read's own time. Asked for before the count is known, it may lie past the end of
 // the file, where the system fetches nothing.
 uint32_t ReadPieces(const CFile& file, uint64_t offset, uint8_t* buffer, uint32_t count,
                     const CFrameUnpacker* unpack, bool announce) {
-    if (announce && !unpack && ReadsFromTheDisk(file, offset, count)) {
-        file.AdviseReadAhead(true);
-        return file.ReadAt(offset, buffer, count);
-    }
     CRowBandPool& pool = ReadingPool(unpack != nullptr);
     const Pieces pieces = PiecesOf(count, pool.Threads(), unpack);
     const auto readPiece = [&](RowBand span) {

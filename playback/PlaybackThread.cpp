@@ -79,10 +79,6 @@ void CPlaybackLoop::Run() {
         SendMessage(m_seq.m_hViewWnd, WM_PLAYBACK_REDRAW, 0, 0);
     }
     DropFrameReadAhead();
-    // Playback may have turned the system's read-ahead on for a file not in the cache; stepping
-    // and seeking read as the files were opened.
-    for (CFile* file : m_pFiles)
-        if (file) file->AdviseReadAhead(false);
 
     m_frame.m_dMeasuredFps = 0.0;
     SendMessage(m_seq.m_hViewWnd, WM_PLAYBACK_ENDED, 0, 0);
