@@ -25,7 +25,7 @@
 //   LoadWords(p, half) (the 16-bit words of pixels half * 8 to half * 8 + 7 of each 128-bit lane
 //   of a block of kBytes pixels), StoreParts(out, p0, p1, p2) (three vectors of spread bytes to
 //   3 * kBytes bytes of a row), Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, AddS16 (signed,
-//   saturating), Sub16, MulhiU16, MulhiS16, MulhrsS16, MaddUbs (unsigned bytes times signed bytes,
+//   saturating), Sub16, MulhiU16, MulhrsS16, MaddUbs (unsigned bytes times signed bytes,
 //   adjacent pairs summed), Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16,
 //   PackS16, UnpackLo16, UnpackHi16, Shuffle8 (the last three within each 128-bit lane), and a
 //   shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
