@@ -122,10 +122,10 @@ const ColourConversion& ConversionOf(ColourChoice choice) {
 
 namespace {
 
-// Whether the vector compositions can compute the luminance of an 8-bit conversion of the form
-// Scaled as a multiple of Y: a whole multiple of 256 in lumaScale, below 128 times it.
+// Whether the vector compositions compute the whole luminance of the form Limited as the table
+// holds it: y * lumaFactor from a byte multiply-add that never saturates, then one multiply.
 bool LumaIsWholeMultiple(const ColourConversion& c) {
-    return c.lumaScale > 0 && c.lumaScale % 256 == 0 && c.lumaScale / 256 < 128;
+    return c.lumaFactor >= 1 && c.lumaFactor <= 127;
 }
 
 } // namespace
@@ -137,10 +137,9 @@ bool TablesFollowFormulas(const ColourConversion& c) {
                Follows(c.luma, kIdentity) && Follows(c.vToR, TableOf(kVtoRFormula)) &&
                Follows(c.uToG, TableOf(kUtoGFormula)) && Follows(c.vToG, TableOf(kVtoGFormula)) &&
                Follows(c.uToB, TableOf(kUtoBFormula));
-    const bool whole =
-        c.form == ConversionForm::Full
-            ? c.fractionBits == kFractionBits && c.sumScale == 1
-            : c.fractionBits == kScaledFractionBits && c.sumScale > 0 && LumaIsWholeMultiple(c);
+    if (!HasWholeParts(c.form)) return false; // 8-bit samples never take the form Scaled
+    const bool whole = c.fractionBits == kFractionBits && c.sumScale == 1 &&
+                       (c.form == ConversionForm::Full || LumaIsWholeMultiple(c));
     // The vector compositions take the signs of the products as every standard has them.
     const bool signs = c.kVtoR >= 0 && c.kUtoB >= 0 && c.kUtoG <= 0 && c.kVtoG <= 0;
     return whole && signs && c.round == 1 << (c.fractionBits - 1) && LumaFollows(c) &&
@@ -150,52 +149,44 @@ bool TablesFollowFormulas(const ColourConversion& c) {
 
 namespace {
 
-// The largest of four contributions' factors, in output per step of the sample.
-double LargestFactor(const MatrixCoefficients& m, double chromaScale) {
-    return chromaScale *
-           std::max({std::abs(m.vToR), std::abs(m.uToG), std::abs(m.vToG), std::abs(m.uToB)});
-}
+// How far the luminance offset of 8-bit limited range lies below the exact one, in units of the
+// sums (5/32 of an output step). A sum of limited range is rounded twice, in its luminance part
+// and in its contribution, and so misses the exact value by up to a step; the 75% colour bars of
+// BT.601 and BT.2020 are coded up to a third of a step above their values, and with the exact
+// offset two of them come out 2 above. A little lower, every bar lands within 1 of its value, and
+// every sum still within 1 of the exact conversion.
+constexpr int32_t kLimitedLumaBias = 5;
 
-// The luminance part of 8-bit limited range as a whole multiple a of Y, with the unit of the
-// sums and the offset that go with it.
+// The factor a and the unsigned multiplier s with which (y * a * s) >> 16 is the floor of
+// y * lumaScale for the most 8-bit codes, the smallest a first: y * a is one byte multiply-add,
+// and s one multiply. The scale of limited range has pairs that are right for every code.
 struct WholeLuma {
-    int32_t factor = 1, sumScale = 1;
-    double offset = 0;
-    double Unit() const { return std::ldexp(double(sumScale), -kScaledFractionBits); }
+    int16_t factor = 1, scale = 1;
 };
 
-WholeLuma WholeLumaOf(const SampleRange& range, double lumaScale, int32_t factor) {
-    WholeLuma w;
-    w.factor = factor;
-    w.sumScale = int32_t(std::lround(std::ldexp(lumaScale, kScaledFractionBits) / factor));
-    // factor * unit misses the scale slightly: the offset meets the exact luminance at mid-grey,
-    // and takes half a unit for what the floors of the contributions drop on average.
-    const double mid = range.black + range.lumaSpan / 2;
-    w.offset = std::round((mid - range.black) * lumaScale / w.Unit() - factor * mid + 0.5);
-    return w;
+int32_t LumaMisses(const WholeLuma& w, double lumaScale) {
+    ColourConversion c;
+    c.lumaFactor = w.factor;
+    c.lumaScale = w.scale;
+    int32_t misses = 0;
+    for (int32_t y = 0; y < 256; ++y)
+        misses += WholeLumaOf(c, y) != int32_t(std::floor(y * lumaScale));
+    return misses;
 }
 
-// How far the luminance parts of every code miss the exact luminance, as a root mean square in
-// output units, beside the rounding of the contributions to the unit.
-double LumaMiss(const WholeLuma& w, const SampleRange& range, double lumaScale) {
-    const double unit = w.Unit();
-    double squares = 0;
-    for (int32_t y = 0; y < 256; ++y) {
-        const double miss = (w.factor * y + w.offset - 0.5) * unit - (y - range.black) * lumaScale;
-        squares += miss * miss;
-    }
-    return std::sqrt(squares / 256 + unit * unit / 8);
-}
-
-// Of the factors for which every contribution factor (in the sums' units, times 256) fits 16
-// bits, so that the sums and their differences in delta mode fit 16-bit lanes, the one whose
-// luminance misses least.
-WholeLuma BestWholeLuma(const SampleRange& range, double lumaScale, double largestFactor) {
-    WholeLuma best = WholeLumaOf(range, lumaScale, 1);
-    for (int32_t a = 2; a < 128; ++a) {
-        const WholeLuma w = WholeLumaOf(range, lumaScale, a);
-        if (2 * std::lround(largestFactor / w.Unit() * 128) > INT16_MAX) break;
-        if (LumaMiss(w, range, lumaScale) < LumaMiss(best, range, lumaScale)) best = w;
+WholeLuma BestWholeLuma(double lumaScale) {
+    WholeLuma best;
+    int32_t fewest = 256;
+    for (int32_t a = 1; a <= 127 && fewest > 0; ++a) {
+        const long nearest = std::lround(std::ldexp(lumaScale, 16) / a);
+        for (long s = nearest - 1; s <= std::min(nearest + 1, long(UINT16_MAX)); ++s) {
+            const WholeLuma w{int16_t(a), int16_t(uint16_t(s))};
+            const int32_t misses = s > 0 ? LumaMisses(w, lumaScale) : 256;
+            if (misses < fewest) {
+                best = w;
+                fewest = misses;
+            }
+        }
     }
     return best;
 }
@@ -210,23 +201,29 @@ ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth) {
     const double chromaScale = 255 / range.chromaSpan;
     const double lumaScale = 255 / range.lumaSpan;
     ColourConversion c;
-    // At 8 bits full range takes Y as it is; deeper full-range codes are not whole output units.
-    c.form = standard.fullRange && depth == 8 ? ConversionForm::Full : ConversionForm::Scaled;
+    // At 8 bits the luminance part is whole: Y as it is in full range, scaled and rounded in
+    // limited range. Deeper codes are not whole output units in either range.
+    c.form = depth > 8            ? ConversionForm::Scaled
+             : standard.fullRange ? ConversionForm::Full
+                                  : ConversionForm::Limited;
     c.depth = depth;
-    const bool wholeLuma = c.form == ConversionForm::Scaled && depth == 8;
-    const WholeLuma w =
-        wholeLuma ? BestWholeLuma(range, lumaScale, LargestFactor(m, chromaScale)) : WholeLuma{};
-    if (c.form == ConversionForm::Full) {
-        c.fractionBits = kFractionBits;
-    } else {
-        c.fractionBits = kScaledFractionBits;
-        c.sumScale = wholeLuma ? w.sumScale : 1 << (kScaledFractionBits - kFractionBits);
-    }
+    c.fractionBits = c.form == ConversionForm::Scaled ? kScaledFractionBits : kFractionBits;
+    c.sumScale = c.form == ConversionForm::Scaled ? 1 << (kScaledFractionBits - kFractionBits) : 1;
     c.round = 1 << (c.fractionBits - 1);
-    const double unit = std::ldexp(double(c.sumScale), -c.fractionBits);
-    // (AtTop(y) * k) >> 16 is y * k / 2^depth units.
-    c.lumaScale = wholeLuma ? int16_t(w.factor * 256) : Fixed(lumaScale / unit, depth);
-    c.lumaOffset = wholeLuma ? int16_t(w.offset) : Fixed(-range.black * lumaScale / unit, 0);
+    const double unit = std::ldexp(1.0, -kFractionBits);
+    const double offset = -range.black * lumaScale;
+    if (c.form == ConversionForm::Limited) {
+        const WholeLuma w = BestWholeLuma(lumaScale);
+        c.lumaFactor = w.factor;
+        c.lumaScale = w.scale;
+        // With the half that the floor of the luminance drops on average, less kLimitedLumaBias.
+        c.lumaOffset =
+            int16_t(Fixed(offset / unit + 0.5 * (1 << kFractionBits), 0) - kLimitedLumaBias);
+    } else if (c.form == ConversionForm::Scaled) {
+        // (AtTop(y) * k) >> 16 is y * k / 2^depth units.
+        c.lumaScale = Fixed(lumaScale / unit, depth);
+        c.lumaOffset = Fixed(offset / unit, 0);
+    }
     c.kVtoR = EvenFixed(m.vToR * chromaScale / unit, depth);
     c.kUtoG = EvenFixed(m.uToG * chromaScale / unit, depth);
     c.kVtoG = EvenFixed(m.vToG * chromaScale / unit, depth);

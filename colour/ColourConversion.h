@@ -5,10 +5,15 @@
 //   green = whole(luma(y) + uToG(u) + vToG(v))
 //   blue  = whole(luma(y) + uToB(u))
 // each then limited to 0 ... 255, where whole(sum) = (sum * sumScale + round) >> fractionBits.
-// The built-in conversion is the case of Y as stored, no fraction and no rounding. Every standard
-// conversion follows exact integer formulas of the sample, which the vector compositions compute;
-// at 8 bits the parts are also kept as tables for the scalar composition, and deeper samples, with
-// up to 65,536 values, have no tables at all.
+// The built-in conversion is the case of Y as stored, no fraction and no rounding. At 8 bits the
+// luminance part of every standard conversion is a whole output value (Y itself in full range, a
+// table of Y scaled and offset, rounded once, in limited range), so that each sum is whole as soon
+// as its contribution is: a contribution is rounded once for the pixels that share it, and the
+// sums are only added and limited, as the built-in ones are. Deeper samples keep their sums in
+// fine fixed point and round each of them. Every standard conversion follows exact integer
+// formulas of the sample, which the vector compositions compute; at 8 bits the parts are also
+// kept as tables for the scalar composition, and deeper samples, with up to 65,536 values, have no
+// tables at all.
 #pragma once
 
 #include "colour/ColourChoice.h"
@@ -19,14 +24,20 @@
 enum class ConversionForm : uint8_t {
     Builtin, // the built-in formulas (colour/BuiltinTables.h), Y as stored
     Full,    // contribution formulas, Y as stored (8-bit full range)
-    Scaled,  // contribution formulas, Y scaled (limited range, and full range above 8 bits)
+    Limited, // contribution formulas, a whole luminance of Y scaled (8-bit limited range)
+    Scaled,  // contribution formulas, Y scaled in fixed point (samples deeper than 8 bits)
 };
 
-// The fraction of the sums of the form Full and of deep samples: units of 2^-5 of output.
+// Whether a form's luminance part is whole and its contributions are rounded one by one.
+constexpr bool HasWholeParts(ConversionForm form) {
+    return form == ConversionForm::Full || form == ConversionForm::Limited;
+}
+
+// The fraction of the sums of the forms Full and Limited and of deep samples: units of 2^-5 of
+// output.
 inline constexpr int32_t kFractionBits = 5;
 
-// The form Scaled makes a sum whole by one rounding multiply, (sum * sumScale + 2^14) >> 15, so
-// that its unit, sumScale * 2^-15 of output, need not be a power of two.
+// The form Scaled makes a sum whole by one rounding multiply, (sum * sumScale + 2^14) >> 15.
 inline constexpr int32_t kScaledFractionBits = 15;
 
 struct ColourConversion {
@@ -41,12 +52,13 @@ struct ColourConversion {
     int32_t round = 0;    // a half, 2^(fractionBits - 1), or none
     int32_t sumScale = 1; // a sum's unit is sumScale * 2^-fractionBits of output
 
-    // The formulas of the forms Full and Scaled, on samples moved to the top of 16 bits. A
-    // product is the magnitude ((i << (16 - depth)) * |k|) >> 16 with the sign of k, and each
-    // channel's offset takes away the products of the centre of the chroma range; in 8-bit full
-    // range the luminance is y << kFractionBits. In 8-bit limited range lumaScale is a whole
-    // multiple of 256, so that the luminance part is a whole multiple of y.
+    // The formulas of the forms Full, Limited and Scaled, on samples moved to the top of 16 bits.
+    // A product is the magnitude ((i << (16 - depth)) * |k|) >> 16 with the sign of k, and each
+    // channel's offset takes away the products of the centre of the chroma range. In 8-bit full
+    // range the luminance is y << kFractionBits; in 8-bit limited range it is the whole
+    // (y * lumaFactor * lumaScale) >> 16 (lumaScale unsigned) shifted as far, and lumaOffset.
     int16_t lumaScale = 0, lumaOffset = 0;
+    int16_t lumaFactor = 0;                             // of the form Limited: 1 to 127, a byte
     int16_t kVtoR = 0, kUtoG = 0, kVtoG = 0, kUtoB = 0; // kVtoR, kUtoB >= 0; kUtoG, kVtoG <= 0
     int16_t offsetR = 0, offsetG = 0, offsetB = 0;
 };
@@ -56,13 +68,14 @@ constexpr int32_t AtTop(int32_t i, int32_t depth) {
     return i * (1 << (16 - depth));
 }
 
-// The formula of a product of forms Full and Scaled: a floor of its magnitude, signed.
+// The formula of a product of forms Full, Limited and Scaled: a floor of its magnitude, signed.
 constexpr int32_t ProductOf(int16_t k, int32_t i, int32_t depth = 8) {
     const int32_t magnitude = (AtTop(i, depth) * (k < 0 ? -k : k)) >> 16;
     return k < 0 ? -magnitude : magnitude;
 }
 
-// The four contributions of forms Full and Scaled, each channel's offset on one of its own.
+// The four contributions of forms Full, Limited and Scaled, each channel's offset on one of its
+// own.
 constexpr int32_t VtoROf(const ColourConversion& c, int32_t v) {
     return ProductOf(c.kVtoR, v, c.depth) + c.offsetR;
 }
@@ -81,6 +94,12 @@ constexpr int32_t ScaledLumaOf(const ColourConversion& c, int32_t y) {
     return ((AtTop(y, c.depth) * c.lumaScale) >> 16) + c.lumaOffset;
 }
 
+// The whole luminance part of the form Limited, before its offset: the floor of y scaled, in one
+// multiply of y * lumaFactor.
+constexpr int32_t WholeLumaOf(const ColourConversion& c, int32_t y) {
+    return (y * c.lumaFactor * int32_t(uint16_t(c.lumaScale))) >> 16;
+}
+
 // A sum of the parts of a conversion in whole output units, not yet limited.
 constexpr int32_t WholeOf(const ColourConversion& c, int32_t sum) {
     return (sum * c.sumScale + c.round) >> c.fractionBits;
@@ -93,6 +112,8 @@ constexpr int32_t LumaOf(const ColourConversion& c, int32_t y) {
         return y;
     case ConversionForm::Full:
         return y << kFractionBits;
+    case ConversionForm::Limited:
+        return (WholeLumaOf(c, y) << kFractionBits) + c.lumaOffset;
     case ConversionForm::Scaled:
         return ScaledLumaOf(c, y);
     }
@@ -112,8 +133,7 @@ const ColourConversion& ConversionOf(ColourChoice choice);
 bool TablesFollowFormulas(const ColourConversion& c);
 
 // The formulas of a standard at a depth of 8 to 16 bits, rounded from the exact coefficients,
-// without tables (ConversionOf adds them at 8 bits). Deeper samples take the form Scaled in both
-// ranges, in units of 2^-kFractionBits. 8-bit limited range takes the finest unit in which every
-// factor fits 16 bits (about a 69th of the output's step). The built-in choice has no such form;
-// its tables take 8 bits.
+// without tables (ConversionOf adds them at 8 bits), in units of 2^-kFractionBits. 8-bit samples
+// take the form Full or Limited by their range, deeper samples the form Scaled in both ranges.
+// The built-in choice has no such form; its tables take 8 bits.
 ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth);
