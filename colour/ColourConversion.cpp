@@ -33,10 +33,14 @@ int16_t EvenFixed(double value, int32_t bits) {
     return static_cast<int16_t>(2 * std::lround(std::ldexp(value, bits - 1)));
 }
 
-// The 8-bit tables of one standard, filled from its formulas.
+bool FollowsFormulas(const ColourConversion& c);
+
+// The 8-bit tables of one standard, filled from its formulas. They never change, so that whether
+// they follow them is known once they are made.
 struct StandardTables {
     Table luma, vToR, uToG, vToG, uToB;
     ColourConversion conversion;
+    bool follows = false;
 
     explicit StandardTables(const ColourStandard& standard) {
         ColourConversion& c = conversion;
@@ -53,6 +57,7 @@ struct StandardTables {
         c.uToG = uToG.data();
         c.vToG = vToG.data();
         c.uToB = uToB.data();
+        follows = FollowsFormulas(c);
     }
 };
 
@@ -105,16 +110,28 @@ ColourConversion BuiltinConversion(const int32_t* vToR, const int32_t* uToG, con
     return c;
 }
 
-const ColourConversion& ConversionOf(ColourChoice choice) {
-    static const BuiltinTables builtin;
-    static const auto standards = [] {
-        std::array<std::unique_ptr<const StandardTables>, kColourChoiceCount> tables;
+namespace {
+
+using StandardSlots = std::array<std::unique_ptr<const StandardTables>, kColourChoiceCount>;
+
+// The tables of every standard choice, made on the first call and kept for the process.
+const StandardSlots& Standards() {
+    static const StandardSlots standards = [] {
+        StandardSlots tables;
         for (const ColourChoiceInfo& info : ColourChoices())
             if (info.standard)
                 tables[size_t(info.choice)] =
                     std::make_unique<const StandardTables>(*info.standard);
         return tables;
     }();
+    return standards;
+}
+
+} // namespace
+
+const ColourConversion& ConversionOf(ColourChoice choice) {
+    static const BuiltinTables builtin;
+    const StandardSlots& standards = Standards();
     const size_t slot = size_t(choice);
     if (slot < standards.size() && standards[slot]) return standards[slot]->conversion;
     return builtin.conversion;
@@ -128,9 +145,7 @@ bool LumaIsWholeMultiple(const ColourConversion& c) {
     return c.lumaFactor >= 1 && c.lumaFactor <= 127;
 }
 
-} // namespace
-
-bool TablesFollowFormulas(const ColourConversion& c) {
+bool FollowsFormulas(const ColourConversion& c) {
     if (c.depth != 8) return false;
     if (c.form == ConversionForm::Builtin)
         return c.fractionBits == 0 && c.round == 0 && c.sumScale == 1 &&
@@ -145,6 +160,17 @@ bool TablesFollowFormulas(const ColourConversion& c) {
     return whole && signs && c.round == 1 << (c.fractionBits - 1) && LumaFollows(c) &&
            FollowsContribution(c.vToR, c, VtoROf) && FollowsContribution(c.uToG, c, UtoGOf) &&
            FollowsContribution(c.vToG, c, VtoGOf) && FollowsContribution(c.uToB, c, UtoBOf);
+}
+
+} // namespace
+
+// A composition asks for every frame, or every band of one: a standard conversion as it was made
+// is answered without walking its tables again.
+bool TablesFollowFormulas(const ColourConversion& c) {
+    if (c.form != ConversionForm::Builtin)
+        for (const auto& standard : Standards())
+            if (standard && standard->conversion == c) return standard->follows;
+    return FollowsFormulas(c);
 }
 
 namespace {

@@ -61,6 +61,8 @@ struct ColourConversion {
     int16_t lumaFactor = 0;                             // of the form Limited: 1 to 127, a byte
     int16_t kVtoR = 0, kUtoG = 0, kVtoG = 0, kUtoB = 0; // kVtoR, kUtoB >= 0; kUtoG, kVtoG <= 0
     int16_t offsetR = 0, offsetG = 0, offsetB = 0;
+
+    bool operator==(const ColourConversion&) const = default;
 };
 
 // A sample of `depth` bits moved to the top of 16 bits.

@@ -59,6 +59,11 @@ TEST(ColourConversion, EveryChoiceFollowsItsFormulas) {
         ColourConversion copy = c;
         copy.uToB = changed.data();
         EXPECT_FALSE(TablesFollowFormulas(copy)) << info.name;
+        // Nor do the tables of a standard follow formulas other than their own.
+        if (!info.standard) continue;
+        ColourConversion moved = c;
+        moved.offsetB = int16_t(moved.offsetB + 1);
+        EXPECT_FALSE(TablesFollowFormulas(moved)) << info.name;
     }
 }
 
