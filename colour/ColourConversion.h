@@ -6,14 +6,13 @@
 //   blue  = whole(luma(y) + uToB(u))
 // each then limited to 0 ... 255, where whole(sum) = (sum * sumScale + round) >> fractionBits.
 // The built-in conversion is the case of Y as stored, no fraction and no rounding. At 8 bits the
-// luminance part of every standard conversion is a whole output value (Y itself in full range, a
-// table of Y scaled and offset, rounded once, in limited range), so that each sum is whole as soon
-// as its contribution is: a contribution is rounded once for the pixels that share it, and the
-// sums are only added and limited, as the built-in ones are. Deeper samples keep their sums in
-// fine fixed point and round each of them. Every standard conversion follows exact integer
-// formulas of the sample, which the vector compositions compute; at 8 bits the parts are also
-// kept as tables for the scalar composition, and deeper samples, with up to 65,536 values, have no
-// tables at all.
+// luminance part of every standard conversion is whole but for the offset of the range (Y itself
+// in full range, the floor of Y scaled in limited range), and the offset is rounded with the
+// contributions, once for the pixels that share one: the sums are then only added and limited, as
+// the built-in ones are. Deeper samples keep their sums in fine fixed point and round each one.
+// Every standard conversion follows exact integer formulas of the sample, which the vector
+// compositions compute; at 8 bits the parts are also kept as tables for the scalar composition, and
+// deeper samples, with up to 65,536 values, have no tables at all.
 #pragma once
 
 #include "colour/ColourChoice.h"

@@ -12,10 +12,10 @@
 // (colour/ColourConversion.h). A pixel is the sum of a luminance part and a chroma contribution,
 // which is computed once for the pixels that share a chroma sample; the luminance offset rides on
 // the contribution. At 8 bits the luminance part is whole (in limited range one byte multiply-add
-// and one rounding multiply per half), and a contribution is rounded once, so that a sum is only
-// added and limited; in the form Scaled of deep samples one rounding multiply makes each sum
-// whole. Deep samples are first moved to the top of 16 bits, where the formulas of every depth
-// meet those of 8 bits.
+// and one multiply per half), and a contribution is rounded once, so that a sum is only added and
+// limited; in the form Scaled of deep samples one rounding multiply makes each sum whole. Deep
+// samples are first moved to the top of 16 bits, where the formulas of every depth meet those of 8
+// bits.
 //
 // Include this header only inside the instruction set's target region (engine/TargetRegion.h),
 // after engine/ComposeRows.h, so that every function here is compiled for the instructions it
