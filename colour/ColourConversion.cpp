@@ -139,10 +139,10 @@ const ColourConversion& ConversionOf(ColourChoice choice) {
 
 namespace {
 
-// Whether the vector compositions compute the whole luminance of the form Limited as the table
-// holds it: y * lumaFactor from a byte multiply-add that never saturates, then one multiply.
-bool LumaIsWholeMultiple(const ColourConversion& c) {
-    return c.lumaFactor >= 1 && c.lumaFactor <= 127;
+// Whether the luminance of the form Limited, at most 4 output steps a code, keeps every sum
+// within 16 bits.
+bool LumaFitsWords(const ColourConversion& c) {
+    return c.lumaScale > 0 && c.lumaScale <= 4 * 256;
 }
 
 bool FollowsFormulas(const ColourConversion& c) {
@@ -154,7 +154,7 @@ bool FollowsFormulas(const ColourConversion& c) {
                Follows(c.uToB, TableOf(kUtoBFormula));
     if (!HasWholeParts(c.form)) return false; // 8-bit samples never take the form Scaled
     const bool whole = c.fractionBits == kFractionBits && c.sumScale == 1 &&
-                       (c.form == ConversionForm::Full || LumaIsWholeMultiple(c));
+                       (c.form == ConversionForm::Full || LumaFitsWords(c));
     // The vector compositions take the signs of the products as every standard has them.
     const bool signs = c.kVtoR >= 0 && c.kUtoB >= 0 && c.kUtoG <= 0 && c.kVtoG <= 0;
     return whole && signs && c.round == 1 << (c.fractionBits - 1) && LumaFollows(c) &&
@@ -183,40 +183,6 @@ namespace {
 // every sum still within 1 of the exact conversion.
 constexpr int32_t kLimitedLumaBias = 5;
 
-// The factor a and the unsigned multiplier s with which (y * a * s) >> 16 is the floor of
-// y * lumaScale for the most 8-bit codes, the smallest a first: y * a is one byte multiply-add,
-// and s one multiply. The scale of limited range has pairs that are right for every code.
-struct WholeLuma {
-    int16_t factor = 1, scale = 1;
-};
-
-int32_t LumaMisses(const WholeLuma& w, double lumaScale) {
-    ColourConversion c;
-    c.lumaFactor = w.factor;
-    c.lumaScale = w.scale;
-    int32_t misses = 0;
-    for (int32_t y = 0; y < 256; ++y)
-        misses += WholeLumaOf(c, y) != int32_t(std::floor(y * lumaScale));
-    return misses;
-}
-
-WholeLuma BestWholeLuma(double lumaScale) {
-    WholeLuma best;
-    int32_t fewest = 256;
-    for (int32_t a = 1; a <= 127 && fewest > 0; ++a) {
-        const long nearest = std::lround(std::ldexp(lumaScale, 16) / a);
-        for (long s = nearest - 1; s <= std::min(nearest + 1, long(UINT16_MAX)); ++s) {
-            const WholeLuma w{int16_t(a), int16_t(uint16_t(s))};
-            const int32_t misses = s > 0 ? LumaMisses(w, lumaScale) : 256;
-            if (misses < fewest) {
-                best = w;
-                fewest = misses;
-            }
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 // The factors take samples at the top of 16 bits to units of the sums (sumScale *
@@ -239,9 +205,9 @@ ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth) {
     const double unit = std::ldexp(1.0, -kFractionBits);
     const double offset = -range.black * lumaScale;
     if (c.form == ConversionForm::Limited) {
-        const WholeLuma w = BestWholeLuma(lumaScale);
-        c.lumaFactor = w.factor;
-        c.lumaScale = w.scale;
+        // The luminance is whole output steps: the floor of y times the scale to 8 fractional
+        // bits, the most that a sample at the top of 16 bits leaves.
+        c.lumaScale = Fixed(lumaScale, 8);
         // With the half that the floor of the luminance drops on average, less kLimitedLumaBias.
         c.lumaOffset =
             int16_t(Fixed(offset / unit + 0.5 * (1 << kFractionBits), 0) - kLimitedLumaBias);

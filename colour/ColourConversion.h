@@ -53,11 +53,11 @@ struct ColourConversion {
 
     // The formulas of the forms Full, Limited and Scaled, on samples moved to the top of 16 bits.
     // A product is the magnitude ((i << (16 - depth)) * |k|) >> 16 with the sign of k, and each
-    // channel's offset takes away the products of the centre of the chroma range. In 8-bit full
-    // range the luminance is y << kFractionBits; in 8-bit limited range it is the whole
-    // (y * lumaFactor * lumaScale) >> 16 (lumaScale unsigned) shifted as far, and lumaOffset.
+    // channel's offset takes away the products of the centre of the chroma range. The luminance
+    // is y << kFractionBits in 8-bit full range; in 8-bit limited range the product of y and
+    // lumaScale is in whole output steps, shifted as far, and lumaOffset is added in the sums'
+    // units.
     int16_t lumaScale = 0, lumaOffset = 0;
-    int16_t lumaFactor = 0;                             // of the form Limited: 1 to 127, a byte
     int16_t kVtoR = 0, kUtoG = 0, kVtoG = 0, kUtoB = 0; // kVtoR, kUtoB >= 0; kUtoG, kVtoG <= 0
     int16_t offsetR = 0, offsetG = 0, offsetB = 0;
 
@@ -90,15 +90,15 @@ constexpr int32_t UtoBOf(const ColourConversion& c, int32_t u) {
     return ProductOf(c.kUtoB, u, c.depth) + c.offsetB;
 }
 
-// The formula of the luminance part of the form Scaled (lumaScale is positive).
-constexpr int32_t ScaledLumaOf(const ColourConversion& c, int32_t y) {
-    return ((AtTop(y, c.depth) * c.lumaScale) >> 16) + c.lumaOffset;
+// The product of the luminance of the forms Limited and Scaled (lumaScale is positive): in whole
+// output steps in the one, in the sums' units in the other.
+constexpr int32_t LumaProductOf(const ColourConversion& c, int32_t y) {
+    return (AtTop(y, c.depth) * c.lumaScale) >> 16;
 }
 
-// The whole luminance part of the form Limited, before its offset: the floor of y scaled, in one
-// multiply of y * lumaFactor.
-constexpr int32_t WholeLumaOf(const ColourConversion& c, int32_t y) {
-    return (y * c.lumaFactor * int32_t(uint16_t(c.lumaScale))) >> 16;
+// The formula of the luminance part of the form Scaled.
+constexpr int32_t ScaledLumaOf(const ColourConversion& c, int32_t y) {
+    return LumaProductOf(c, y) + c.lumaOffset;
 }
 
 // A sum of the parts of a conversion in whole output units, not yet limited.
@@ -114,7 +114,7 @@ constexpr int32_t LumaOf(const ColourConversion& c, int32_t y) {
     case ConversionForm::Full:
         return y << kFractionBits;
     case ConversionForm::Limited:
-        return (WholeLumaOf(c, y) << kFractionBits) + c.lumaOffset;
+        return (LumaProductOf(c, y) << kFractionBits) + c.lumaOffset;
     case ConversionForm::Scaled:
         return ScaledLumaOf(c, y);
     }

@@ -11,9 +11,9 @@
 // The colour tables are computed, not looked up, by the formulas of the conversion's form
 // (colour/ColourConversion.h). A pixel is the sum of a luminance part and a chroma contribution,
 // which is computed once for the pixels that share a chroma sample; the luminance offset rides on
-// the contribution. At 8 bits the luminance part is whole (in limited range one byte multiply-add
-// and one multiply per half), and a contribution is rounded once, so that a sum is only added and
-// limited; in the form Scaled of deep samples one rounding multiply makes each sum whole. Deep
+// the contribution. At 8 bits the luminance part is whole (in limited range one multiply per half),
+// and a contribution is rounded once, so that a sum is only added and limited; in the form Scaled
+// of deep samples one rounding multiply makes each sum whole. Deep
 // samples are first moved to the top of 16 bits, where the formulas of every depth meet those of 8
 // bits.
 //
@@ -25,10 +25,9 @@
 //   LoadWords(p, half) (the 16-bit words of pixels half * 8 to half * 8 + 7 of each 128-bit lane
 //   of a block of kBytes pixels), StoreParts(out, p0, p1, p2) (three vectors of spread bytes to
 //   3 * kBytes bytes of a row), Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, AddS16 (signed,
-//   saturating), Sub16, MulhiU16, MulhrsS16, MaddUbs (unsigned bytes times signed bytes,
-//   adjacent pairs summed), Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16,
-//   PackS16, UnpackLo16, UnpackHi16, Shuffle8 (the last three within each 128-bit lane), and a
-//   shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
+//   saturating), Sub16, MulhiU16, MulhrsS16, Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>,
+//   Slli16<n>, PackUs16, PackS16, UnpackLo16, UnpackHi16, Shuffle8 (the last three within each
+//   128-bit lane), and a shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
 #pragma once
 
 #include "engine/ComposeRows.h"
@@ -114,9 +113,8 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
     static int16_t NeutralLuma(const ColourConversion& c) {
         switch (c.form) {
         case ConversionForm::Limited:
-            return int16_t(WholeLumaOf(c, 128));
         case ConversionForm::Scaled:
-            return int16_t((0x8000 * int32_t(uint16_t(c.lumaScale))) >> 16);
+            return int16_t(LumaProductOf(c, 1 << (c.depth - 1)));
         default:
             return 128;
         }
@@ -129,9 +127,7 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         V offset;                    // the luminance offset
         V offsetR, offsetG, offsetB; // each channel's, with the luminance offset (ChannelOffset)
         V lumaScale;
-        V sumScale; // of the form Scaled
-        // The luminance factor of 8-bit limited range on the even and the odd bytes.
-        V evenLuma, oddLuma;
+        V sumScale;                // of the form Scaled
         V neutral;                 // NeutralLuma
         typename Isa::Count toTop; // moves a deep sample to the top of 16 bits
         explicit Constants(const ColourConversion& c)
@@ -141,8 +137,7 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
               offsetR(Isa::Set16(ChannelOffset(c, c.offsetR))),
               offsetG(Isa::Set16(ChannelOffset(c, c.offsetG))),
               offsetB(Isa::Set16(ChannelOffset(c, c.offsetB))), lumaScale(Isa::Set16(c.lumaScale)),
-              sumScale(Isa::Set16(int16_t(c.sumScale))), evenLuma(Isa::Set16(c.lumaFactor)),
-              oddLuma(Isa::Set16(int16_t(c.lumaFactor << 8))), neutral(Isa::Set16(NeutralLuma(c))),
+              sumScale(Isa::Set16(int16_t(c.sumScale))), neutral(Isa::Set16(NeutralLuma(c))),
               toTop(Isa::CountOf(16 - c.depth)) {}
     };
 
@@ -264,18 +259,18 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
             return difference;
     }
 
-    // The luminance parts of the two halves of a block, without the offset: as stored, whole in
-    // the form Limited (Y times a byte factor straight from the bytes, then the whole of it scaled
-    // by one multiply), or scaled in fixed point in the form Scaled.
+    // The luminance parts of the two halves of a block, without the offset: as stored, or the
+    // product of the samples at the top of 16 bits and the luminance scale, in whole output steps
+    // in the form Limited (the bytes go to the top of their lanes as cheaply as they are split)
+    // and in fixed point in the form Scaled.
     template <ConversionForm C> static Halves LumaPartsOf(const Constants& k, const T* y) {
         if constexpr (kWords) {
             static_assert(C == ConversionForm::Scaled, "deep samples take the form Scaled");
             return {Isa::MulhiU16(WordsAtTop(k, y, 0), k.lumaScale),
                     Isa::MulhiU16(WordsAtTop(k, y, 1), k.lumaScale)};
         } else if constexpr (C == ConversionForm::Limited) {
-            const V bytes = Isa::Load(y);
-            return {Isa::MulhiU16(Isa::MaddUbs(bytes, k.evenLuma), k.lumaScale),
-                    Isa::MulhiU16(Isa::MaddUbs(bytes, k.oddLuma), k.lumaScale)};
+            const Halves top = AtTop(Isa::Load(y));
+            return {Isa::MulhiU16(top.even, k.lumaScale), Isa::MulhiU16(top.odd, k.lumaScale)};
         } else {
             static_assert(C != ConversionForm::Scaled, "8-bit samples never take the form Scaled");
             return Split(Isa::Load(y));

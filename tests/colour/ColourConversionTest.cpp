@@ -166,7 +166,7 @@ TEST(ColourConversion, EveryTripleWithinOneOfTheExactConversion) {
         }
         EXPECT_LE(worst, 1) << info.name << " at y " << (worstAt >> 16) << " u "
                             << ((worstAt >> 8) & 255) << " v " << (worstAt & 255);
-        const int64_t percent = info.standard->fullRange ? 1 : 17;
+        const int64_t percent = info.standard->fullRange ? 1 : 18;
         EXPECT_LT(off, percent * 3 * (int64_t(1) << 24) / 100)
             << info.name << ": " << off << " bytes off";
         RecordProperty(std::string(info.name) + "_bytes_off", std::to_string(off));
