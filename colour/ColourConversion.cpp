@@ -193,8 +193,9 @@ ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth) {
     const double chromaScale = 255 / range.chromaSpan;
     const double lumaScale = 255 / range.lumaSpan;
     ColourConversion c;
-    // At 8 bits the luminance part is whole: Y as it is in full range, scaled and rounded in
-    // limited range. Deeper codes are not whole output units in either range.
+    // At 8 bits the luminance part is whole but for the offset of the range: Y as it is in full
+    // range, the floor of Y scaled in limited range. Deeper codes are not whole output units in
+    // either range.
     c.form = depth > 8            ? ConversionForm::Scaled
              : standard.fullRange ? ConversionForm::Full
                                   : ConversionForm::Limited;
