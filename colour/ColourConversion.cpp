@@ -33,10 +33,14 @@ int16_t EvenFixed(double value, int32_t bits) {
     return static_cast<int16_t>(2 * std::lround(std::ldexp(value, bits - 1)));
 }
 
-// The 8-bit tables of one standard, filled from its formulas.
+bool FollowsFormulas(const ColourConversion& c);
+
+// The 8-bit tables of one standard, filled from its formulas. They never change, so that whether
+// they follow them is known once they are made.
 struct StandardTables {
     Table luma, vToR, uToG, vToG, uToB;
     ColourConversion conversion;
+    bool follows = false;
 
     explicit StandardTables(const ColourStandard& standard) {
         ColourConversion& c = conversion;
@@ -53,6 +57,7 @@ struct StandardTables {
         c.uToG = uToG.data();
         c.vToG = vToG.data();
         c.uToB = uToB.data();
+        follows = FollowsFormulas(c);
     }
 };
 
@@ -105,16 +110,28 @@ ColourConversion BuiltinConversion(const int32_t* vToR, const int32_t* uToG, con
     return c;
 }
 
-const ColourConversion& ConversionOf(ColourChoice choice) {
-    static const BuiltinTables builtin;
-    static const auto standards = [] {
-        std::array<std::unique_ptr<const StandardTables>, kColourChoiceCount> tables;
+namespace {
+
+using StandardSlots = std::array<std::unique_ptr<const StandardTables>, kColourChoiceCount>;
+
+// The tables of every standard choice, made on the first call and kept for the process.
+const StandardSlots& Standards() {
+    static const StandardSlots standards = [] {
+        StandardSlots tables;
         for (const ColourChoiceInfo& info : ColourChoices())
             if (info.standard)
                 tables[size_t(info.choice)] =
                     std::make_unique<const StandardTables>(*info.standard);
         return tables;
     }();
+    return standards;
+}
+
+} // namespace
+
+const ColourConversion& ConversionOf(ColourChoice choice) {
+    static const BuiltinTables builtin;
+    const StandardSlots& standards = Standards();
     const size_t slot = size_t(choice);
     if (slot < standards.size() && standards[slot]) return standards[slot]->conversion;
     return builtin.conversion;
@@ -122,25 +139,22 @@ const ColourConversion& ConversionOf(ColourChoice choice) {
 
 namespace {
 
-// Whether the vector compositions can compute the luminance of an 8-bit conversion of the form
-// Scaled as a multiple of Y: a whole multiple of 256 in lumaScale, below 128 times it.
-bool LumaIsWholeMultiple(const ColourConversion& c) {
-    return c.lumaScale > 0 && c.lumaScale % 256 == 0 && c.lumaScale / 256 < 128;
+// Whether the luminance of the form Limited, at most 4 output steps a code, keeps every sum
+// within 16 bits.
+bool LumaFitsWords(const ColourConversion& c) {
+    return c.lumaScale > 0 && c.lumaScale <= 4 * 256;
 }
 
-} // namespace
-
-bool TablesFollowFormulas(const ColourConversion& c) {
+bool FollowsFormulas(const ColourConversion& c) {
     if (c.depth != 8) return false;
     if (c.form == ConversionForm::Builtin)
         return c.fractionBits == 0 && c.round == 0 && c.sumScale == 1 &&
                Follows(c.luma, kIdentity) && Follows(c.vToR, TableOf(kVtoRFormula)) &&
                Follows(c.uToG, TableOf(kUtoGFormula)) && Follows(c.vToG, TableOf(kVtoGFormula)) &&
                Follows(c.uToB, TableOf(kUtoBFormula));
-    const bool whole =
-        c.form == ConversionForm::Full
-            ? c.fractionBits == kFractionBits && c.sumScale == 1
-            : c.fractionBits == kScaledFractionBits && c.sumScale > 0 && LumaIsWholeMultiple(c);
+    if (!HasWholeParts(c.form)) return false; // 8-bit samples never take the form Scaled
+    const bool whole = c.fractionBits == kFractionBits && c.sumScale == 1 &&
+                       (c.form == ConversionForm::Full || LumaFitsWords(c));
     // The vector compositions take the signs of the products as every standard has them.
     const bool signs = c.kVtoR >= 0 && c.kUtoB >= 0 && c.kUtoG <= 0 && c.kVtoG <= 0;
     return whole && signs && c.round == 1 << (c.fractionBits - 1) && LumaFollows(c) &&
@@ -148,57 +162,26 @@ bool TablesFollowFormulas(const ColourConversion& c) {
            FollowsContribution(c.vToG, c, VtoGOf) && FollowsContribution(c.uToB, c, UtoBOf);
 }
 
+} // namespace
+
+// A composition asks for every frame, or every band of one: a standard conversion as it was made
+// is answered without walking its tables again.
+bool TablesFollowFormulas(const ColourConversion& c) {
+    if (c.form != ConversionForm::Builtin)
+        for (const auto& standard : Standards())
+            if (standard && standard->conversion == c) return standard->follows;
+    return FollowsFormulas(c);
+}
+
 namespace {
 
-// The largest of four contributions' factors, in output per step of the sample.
-double LargestFactor(const MatrixCoefficients& m, double chromaScale) {
-    return chromaScale *
-           std::max({std::abs(m.vToR), std::abs(m.uToG), std::abs(m.vToG), std::abs(m.uToB)});
-}
-
-// The luminance part of 8-bit limited range as a whole multiple a of Y, with the unit of the
-// sums and the offset that go with it.
-struct WholeLuma {
-    int32_t factor = 1, sumScale = 1;
-    double offset = 0;
-    double Unit() const { return std::ldexp(double(sumScale), -kScaledFractionBits); }
-};
-
-WholeLuma WholeLumaOf(const SampleRange& range, double lumaScale, int32_t factor) {
-    WholeLuma w;
-    w.factor = factor;
-    w.sumScale = int32_t(std::lround(std::ldexp(lumaScale, kScaledFractionBits) / factor));
-    // factor * unit misses the scale slightly: the offset meets the exact luminance at mid-grey,
-    // and takes half a unit for what the floors of the contributions drop on average.
-    const double mid = range.black + range.lumaSpan / 2;
-    w.offset = std::round((mid - range.black) * lumaScale / w.Unit() - factor * mid + 0.5);
-    return w;
-}
-
-// How far the luminance parts of every code miss the exact luminance, as a root mean square in
-// output units, beside the rounding of the contributions to the unit.
-double LumaMiss(const WholeLuma& w, const SampleRange& range, double lumaScale) {
-    const double unit = w.Unit();
-    double squares = 0;
-    for (int32_t y = 0; y < 256; ++y) {
-        const double miss = (w.factor * y + w.offset - 0.5) * unit - (y - range.black) * lumaScale;
-        squares += miss * miss;
-    }
-    return std::sqrt(squares / 256 + unit * unit / 8);
-}
-
-// Of the factors for which every contribution factor (in the sums' units, times 256) fits 16
-// bits, so that the sums and their differences in delta mode fit 16-bit lanes, the one whose
-// luminance misses least.
-WholeLuma BestWholeLuma(const SampleRange& range, double lumaScale, double largestFactor) {
-    WholeLuma best = WholeLumaOf(range, lumaScale, 1);
-    for (int32_t a = 2; a < 128; ++a) {
-        const WholeLuma w = WholeLumaOf(range, lumaScale, a);
-        if (2 * std::lround(largestFactor / w.Unit() * 128) > INT16_MAX) break;
-        if (LumaMiss(w, range, lumaScale) < LumaMiss(best, range, lumaScale)) best = w;
-    }
-    return best;
-}
+// How far the luminance offset of 8-bit limited range lies below the exact one, in units of the
+// sums (5/32 of an output step). A sum of limited range is rounded twice, in its luminance part
+// and in its contribution, and so misses the exact value by up to a step; the 75% colour bars of
+// BT.601 and BT.2020 are coded up to a third of a step above their values, and with the exact
+// offset two of them come out 2 above. A little lower, every bar lands within 1 of its value, and
+// every sum still within 1 of the exact conversion.
+constexpr int32_t kLimitedLumaBias = 5;
 
 } // namespace
 
@@ -210,23 +193,30 @@ ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth) {
     const double chromaScale = 255 / range.chromaSpan;
     const double lumaScale = 255 / range.lumaSpan;
     ColourConversion c;
-    // At 8 bits full range takes Y as it is; deeper full-range codes are not whole output units.
-    c.form = standard.fullRange && depth == 8 ? ConversionForm::Full : ConversionForm::Scaled;
+    // At 8 bits the luminance part is whole but for the offset of the range: Y as it is in full
+    // range, the floor of Y scaled in limited range. Deeper codes are not whole output units in
+    // either range.
+    c.form = depth > 8            ? ConversionForm::Scaled
+             : standard.fullRange ? ConversionForm::Full
+                                  : ConversionForm::Limited;
     c.depth = depth;
-    const bool wholeLuma = c.form == ConversionForm::Scaled && depth == 8;
-    const WholeLuma w =
-        wholeLuma ? BestWholeLuma(range, lumaScale, LargestFactor(m, chromaScale)) : WholeLuma{};
-    if (c.form == ConversionForm::Full) {
-        c.fractionBits = kFractionBits;
-    } else {
-        c.fractionBits = kScaledFractionBits;
-        c.sumScale = wholeLuma ? w.sumScale : 1 << (kScaledFractionBits - kFractionBits);
-    }
+    c.fractionBits = c.form == ConversionForm::Scaled ? kScaledFractionBits : kFractionBits;
+    c.sumScale = c.form == ConversionForm::Scaled ? 1 << (kScaledFractionBits - kFractionBits) : 1;
     c.round = 1 << (c.fractionBits - 1);
-    const double unit = std::ldexp(double(c.sumScale), -c.fractionBits);
-    // (AtTop(y) * k) >> 16 is y * k / 2^depth units.
-    c.lumaScale = wholeLuma ? int16_t(w.factor * 256) : Fixed(lumaScale / unit, depth);
-    c.lumaOffset = wholeLuma ? int16_t(w.offset) : Fixed(-range.black * lumaScale / unit, 0);
+    const double unit = std::ldexp(1.0, -kFractionBits);
+    const double offset = -range.black * lumaScale;
+    if (c.form == ConversionForm::Limited) {
+        // The luminance is whole output steps: the floor of y times the scale to 8 fractional
+        // bits, the most that a sample at the top of 16 bits leaves.
+        c.lumaScale = Fixed(lumaScale, 8);
+        // With the half that the floor of the luminance drops on average, less kLimitedLumaBias.
+        c.lumaOffset =
+            int16_t(Fixed(offset / unit + 0.5 * (1 << kFractionBits), 0) - kLimitedLumaBias);
+    } else if (c.form == ConversionForm::Scaled) {
+        // (AtTop(y) * k) >> 16 is y * k / 2^depth units.
+        c.lumaScale = Fixed(lumaScale / unit, depth);
+        c.lumaOffset = Fixed(offset / unit, 0);
+    }
     c.kVtoR = EvenFixed(m.vToR * chromaScale / unit, depth);
     c.kUtoG = EvenFixed(m.uToG * chromaScale / unit, depth);
     c.kVtoG = EvenFixed(m.vToG * chromaScale / unit, depth);

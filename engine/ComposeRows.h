@@ -286,9 +286,9 @@ private:
 
 template <class K, ConversionForm C> void ComposeRowsIn(const ComposeInput& in) {
     const RowWalker<K, ShownFrames> walker{ShownFrames(in)};
-    // A grey picture in the form Scaled scales Y; Y as stored needs no conversion at all.
+    // A grey picture of limited range scales Y; Y as stored needs no conversion at all.
     constexpr ConversionForm kGrey =
-        C == ConversionForm::Scaled ? ConversionForm::Scaled : ConversionForm::Builtin;
+        C == ConversionForm::Limited ? ConversionForm::Limited : ConversionForm::Builtin;
     if (!in.showUV)
         walker.template Run<Paint::Luma, kGrey, false, false>();
     else if (in.showY)
@@ -310,8 +310,10 @@ template <class K> void ComposeRows(const ComposeInput& in) {
         return ComposeRowsIn<K, ConversionForm::Builtin>(in);
     case ConversionForm::Full:
         return ComposeRowsIn<K, ConversionForm::Full>(in);
-    case ConversionForm::Scaled:
-        return ComposeRowsIn<K, ConversionForm::Scaled>(in);
+    case ConversionForm::Limited:
+        return ComposeRowsIn<K, ConversionForm::Limited>(in);
+    case ConversionForm::Scaled: // of deep samples only: their tables are looked up
+        return ComposeScalar(in);
     }
 }
 

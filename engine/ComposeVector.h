@@ -11,11 +11,11 @@
 // The colour tables are computed, not looked up, by the formulas of the conversion's form
 // (colour/ColourConversion.h). A pixel is the sum of a luminance part and a chroma contribution,
 // which is computed once for the pixels that share a chroma sample; the luminance offset rides on
-// the contribution, and in the form Scaled one rounding multiply by the conversion's sumScale
-// makes each sum whole. Its unit need not be a power of two, so that 8-bit limited range takes a
-// luminance part that is a whole multiple of Y: one byte multiply-add per half, as cheap as
-// splitting the bytes, instead of a scaling multiply besides. Deep samples are first moved to the
-// top of 16 bits, where the formulas of every depth meet those of 8 bits.
+// the contribution. At 8 bits the luminance part is whole (in limited range one multiply per half),
+// and a contribution is rounded once, so that a sum is only added and limited; in the form Scaled
+// of deep samples one rounding multiply makes each sum whole. Deep
+// samples are first moved to the top of 16 bits, where the formulas of every depth meet those of 8
+// bits.
 //
 // Include this header only inside the instruction set's target region (engine/TargetRegion.h),
 // after engine/ComposeRows.h, so that every function here is compiled for the instructions it
@@ -25,10 +25,9 @@
 //   LoadWords(p, half) (the 16-bit words of pixels half * 8 to half * 8 + 7 of each 128-bit lane
 //   of a block of kBytes pixels), StoreParts(out, p0, p1, p2) (three vectors of spread bytes to
 //   3 * kBytes bytes of a row), Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, AddS16 (signed,
-//   saturating), Sub16, MulhiU16, MulhrsS16, MaddUbs (unsigned bytes times signed bytes,
-//   adjacent pairs summed), Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>, Slli16<n>, PackUs16,
-//   PackS16, UnpackLo16, UnpackHi16, Shuffle8 (the last three within each 128-bit lane), and a
-//   shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
+//   saturating), Sub16, MulhiU16, MulhrsS16, Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>,
+//   Slli16<n>, PackUs16, PackS16, UnpackLo16, UnpackHi16, Shuffle8 (the last three within each
+//   128-bit lane), and a shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
 #pragma once
 
 #include "engine/ComposeRows.h"
@@ -98,27 +97,47 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                         Isa::Shuffle8(grey, Mask(m[2])));
     }
 
+    // A channel's offset with the luminance offset on it. Where the contributions are rounded
+    // one by one, the half that rounds them rides with it.
+    static int16_t ChannelOffset(const ColourConversion& c, int32_t own) {
+        return int16_t(c.lumaOffset + own + (HasWholeParts(c.form) ? c.round : 0));
+    }
+
+    // The luminance offset as a grey picture takes it: whole where the luminance part is.
+    static int16_t GreyOffset(const ColourConversion& c) {
+        return int16_t(HasWholeParts(c.form) ? WholeOf(c, c.lumaOffset) : c.lumaOffset);
+    }
+
+    // The luminance part of the middle of the range of samples (128, or its deep equal at the
+    // top of 16 bits), without the offset.
+    static int16_t NeutralLuma(const ColourConversion& c) {
+        switch (c.form) {
+        case ConversionForm::Limited:
+        case ConversionForm::Scaled:
+            return int16_t(LumaProductOf(c, 1 << (c.depth - 1)));
+        default:
+            return 128;
+        }
+    }
+
     // The constants of a conversion, once per call.
     struct Constants {
         V vToR, uToG, vToG, uToB;    // the magnitudes of the contribution factors
-        V round;                     // a half, in the fixed point of the form Full
+        V round;                     // a half, in the fixed point of the forms Full and Limited
         V offset;                    // the luminance offset
-        V offsetR, offsetG, offsetB; // each channel's, the luminance offset with it
+        V offsetR, offsetG, offsetB; // each channel's, with the luminance offset (ChannelOffset)
         V lumaScale;
-        V sumScale; // of the form Scaled
-        // The luminance factor of 8-bit samples, lumaScale / 256, on the even and the odd bytes.
-        V evenLuma, oddLuma;
+        V sumScale;                // of the form Scaled
+        V neutral;                 // NeutralLuma
         typename Isa::Count toTop; // moves a deep sample to the top of 16 bits
         explicit Constants(const ColourConversion& c)
             : vToR(Isa::Set16(c.kVtoR)), uToG(Isa::Set16(int16_t(-c.kUtoG))),
               vToG(Isa::Set16(int16_t(-c.kVtoG))), uToB(Isa::Set16(c.kUtoB)),
-              round(Isa::Set16(int16_t(c.round))), offset(Isa::Set16(c.lumaOffset)),
-              offsetR(Isa::Set16(int16_t(c.lumaOffset + c.offsetR))),
-              offsetG(Isa::Set16(int16_t(c.lumaOffset + c.offsetG))),
-              offsetB(Isa::Set16(int16_t(c.lumaOffset + c.offsetB))),
-              lumaScale(Isa::Set16(c.lumaScale)), sumScale(Isa::Set16(int16_t(c.sumScale))),
-              evenLuma(Isa::Set16(int16_t(uint16_t(c.lumaScale) >> 8))),
-              oddLuma(Isa::Set16(int16_t(uint16_t(c.lumaScale) & 0xFF00))),
+              round(Isa::Set16(int16_t(c.round))), offset(Isa::Set16(GreyOffset(c))),
+              offsetR(Isa::Set16(ChannelOffset(c, c.offsetR))),
+              offsetG(Isa::Set16(ChannelOffset(c, c.offsetG))),
+              offsetB(Isa::Set16(ChannelOffset(c, c.offsetB))), lumaScale(Isa::Set16(c.lumaScale)),
+              sumScale(Isa::Set16(int16_t(c.sumScale))), neutral(Isa::Set16(NeutralLuma(c))),
               toTop(Isa::CountOf(16 - c.depth)) {}
     };
 
@@ -209,13 +228,17 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         return {Whole(x.b), Whole(x.g), Whole(x.r)};
     }
 
-    // In full range Y is whole, and a contribution is rounded once for the pixels that share it;
-    // in limited range the luminance offset rides on the contributions, and each sum is rounded
-    // to whole pixel by pixel. In a difference of contributions (delta mode) the offsets cancel.
-    template <ConversionForm C>
+    // At 8 bits the luminance part is whole, and a contribution is rounded once for the pixels
+    // that share it: the half that rounds it rides on its offset, but in a difference of
+    // contributions (delta mode), where the offsets cancel, it is added again. Deep sums are
+    // rounded to whole pixel by pixel.
+    template <ConversionForm C, bool kDifference>
     static Contribution Prepared(const Constants& k, const Contribution& x) {
-        static_assert(C == ConversionForm::Full, "only full-range contributions are rounded");
-        return Whole(Plus(x, k.round));
+        static_assert(HasWholeParts(C), "only 8-bit contributions are rounded");
+        if constexpr (kDifference)
+            return Whole(Plus(x, k.round));
+        else
+            return Whole(x);
     }
 
     // A channel of a pixel from its luminance part and its prepared contribution. A sum of the
@@ -236,35 +259,28 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
             return difference;
     }
 
-    // The luminance parts of the two halves of a block: as stored, or scaled in fixed point in
-    // the form Scaled, 8-bit samples a whole multiple of Y straight from the bytes.
+    // The luminance parts of the two halves of a block, without the offset: as stored, or the
+    // product of the samples at the top of 16 bits and the luminance scale, in whole output steps
+    // in the form Limited (the bytes go to the top of their lanes as cheaply as they are split)
+    // and in fixed point in the form Scaled.
     template <ConversionForm C> static Halves LumaPartsOf(const Constants& k, const T* y) {
         if constexpr (kWords) {
             static_assert(C == ConversionForm::Scaled, "deep samples take the form Scaled");
             return {Isa::MulhiU16(WordsAtTop(k, y, 0), k.lumaScale),
                     Isa::MulhiU16(WordsAtTop(k, y, 1), k.lumaScale)};
-        } else if constexpr (C == ConversionForm::Scaled) {
-            const V bytes = Isa::Load(y);
-            return {Isa::MaddUbs(bytes, k.evenLuma), Isa::MaddUbs(bytes, k.oddLuma)};
+        } else if constexpr (C == ConversionForm::Limited) {
+            const Halves top = AtTop(Isa::Load(y));
+            return {Isa::MulhiU16(top.even, k.lumaScale), Isa::MulhiU16(top.odd, k.lumaScale)};
         } else {
+            static_assert(C != ConversionForm::Scaled, "8-bit samples never take the form Scaled");
             return Split(Isa::Load(y));
         }
-    }
-
-    // The luminance part of the middle of the range of samples (128, or its deep equal at the
-    // top of 16 bits).
-    template <ConversionForm C> static V NeutralLuma(const Constants& k) {
-        if constexpr (C == ConversionForm::Scaled)
-            return Isa::MulhiU16(Isa::Set16(int16_t(0x8000)), k.lumaScale);
-        else
-            return Isa::Set16(128);
     }
 
     // The luminance parts of a block; in chrominance only, those of the middle standing in for Y.
     template <Paint P, ConversionForm C> static Halves LumaAt(const Constants& k, const T* y) {
         if constexpr (P == Paint::Chroma) {
-            const V part = NeutralLuma<C>(k);
-            return {part, part};
+            return {k.neutral, k.neutral};
         } else {
             return LumaPartsOf<C>(k, y);
         }
@@ -326,12 +342,12 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
     template <ConversionForm C, bool k444>
     static Chroma<k444> ChromaAt(const Constants& k, const Band<1, T>& band, int32_t c) {
         const RawChroma<k444> raw = RawChromaAt<C, k444>(k, band, c);
-        // The contributions are ready as they stand but in full range. (Passing them through a
-        // copy copies them in a way that made the compiler spill them to memory.)
-        if constexpr (C == ConversionForm::Full && k444)
-            return {Prepared<C>(k, raw.evenPixels), Prepared<C>(k, raw.oddPixels)};
-        else if constexpr (C == ConversionForm::Full)
-            return Spread<k444>({Prepared<C>(k, raw.both)});
+        // The contributions are ready as they stand but at 8 bits. (Passing them through a copy
+        // copies them in a way that made the compiler spill them to memory.)
+        if constexpr (HasWholeParts(C) && k444)
+            return {Prepared<C, false>(k, raw.evenPixels), Prepared<C, false>(k, raw.oddPixels)};
+        else if constexpr (HasWholeParts(C))
+            return Spread<k444>({Prepared<C, false>(k, raw.both)});
         else if constexpr (kWords && !k444)
             return Spread<k444>(raw);
         else
@@ -344,11 +360,11 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                                       int32_t c) {
         const RawChroma<k444> cp = RawChromaAt<C, k444>(k, p, c);
         const RawChroma<k444> cd = RawChromaAt<C, k444>(k, d, c);
-        if constexpr (C == ConversionForm::Full && k444)
-            return {Prepared<C>(k, Minus(cp.evenPixels, cd.evenPixels)),
-                    Prepared<C>(k, Minus(cp.oddPixels, cd.oddPixels))};
-        else if constexpr (C == ConversionForm::Full)
-            return Spread<k444>({Prepared<C>(k, Minus(cp.both, cd.both))});
+        if constexpr (HasWholeParts(C) && k444)
+            return {Prepared<C, true>(k, Minus(cp.evenPixels, cd.evenPixels)),
+                    Prepared<C, true>(k, Minus(cp.oddPixels, cd.oddPixels))};
+        else if constexpr (HasWholeParts(C))
+            return Spread<k444>({Prepared<C, true>(k, Minus(cp.both, cd.both))});
         else if constexpr (k444)
             return {Minus(cp.evenPixels, cd.evenPixels), Minus(cp.oddPixels, cd.oddPixels)};
         else
@@ -372,12 +388,12 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         return Isa::Xor(Isa::PackS16(even, odd), Isa::Set8(-128));
     }
 
-    // A grey picture: Y as stored, or its luminance in the form Scaled.
+    // A grey picture: Y as stored, or its luminance in the forms Limited and Scaled.
     template <ConversionForm C, int N>
     static void Grey(const Constants& k, const Band<N, T>& band, uint8_t* const (&out)[N],
                      int32_t c) {
         for (int r = 0; r < N; ++r) {
-            if constexpr (C == ConversionForm::Scaled) {
+            if constexpr (C != ConversionForm::Builtin) {
                 const Halves y = LumaAt<Paint::Luma, C>(k, band.y[r] + c);
                 StoreGrey(out[r] + 3 * c,
                           Limited(Sum<C>(k, y.even, k.offset), Sum<C>(k, y.odd, k.offset)),

@@ -182,40 +182,44 @@ inline void WriteEightTwice(uint32_t* out, const uint8_t* coverage, const uint8_
                                     _mm256_unpackhi_epi8(first, zero), channels));
 }
 
+// One run of a line. It is taken by value: the stores into the line are of a type that may alias
+// the run's members, which would otherwise be read again after every store.
+inline void WriteRun(uint32_t* line, int32_t row, const GroundRun run) {
+    uint32_t* const out = line + run.begin;
+    const __m256i ground = _mm256_set1_epi32(int32_t(run.ground));
+    const int32_t eights = run.count & ~7;
+    if (!run.coverage || row == kGroundAlone) {
+        for (int32_t done = 0; done < eights; done += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), ground);
+        for (int32_t i = eights; i < run.count; ++i)
+            out[i] = run.ground;
+        return;
+    }
+    // The ground is one pixel four times over, so both halves of a lane widen to the same.
+    const __m256i wide = _mm256_unpacklo_epi8(ground, _mm256_setzero_si256());
+    const __m256i channels =
+        run.white ? _mm256_set1_epi8(-1) : _mm256_set1_epi32(int32_t(0xff000000u));
+    const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
+    const uint8_t* const coverage = run.coverage + at;
+    const uint8_t* const second = run.second ? run.second + at : nullptr;
+    if (second)
+        for (int32_t done = 0; done < eights; done += 8)
+            WriteEightTwice(out + done, coverage + done, second + done, wide, wide, channels);
+    else
+        for (int32_t done = 0; done < eights; done += 8)
+            WriteEight(out + done, coverage + done, wide, wide, channels);
+    if (eights == run.count) return;
+    for (int32_t i = eights; i < run.count; ++i)
+        out[i] = run.ground;
+    BlendRest(out, coverage, run.count, run.white, eights);
+    if (second) BlendRest(out, second, run.count, run.white, eights);
+}
+
 } // namespace
 
 void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
-    const __m256i white = _mm256_set1_epi8(-1), black = _mm256_set1_epi32(int32_t(0xff000000u));
-    const __m256i zero = _mm256_setzero_si256();
-    for (const GroundRun& run : runs) {
-        uint32_t* const out = line + run.begin;
-        const __m256i ground = _mm256_set1_epi32(int32_t(run.ground));
-        int32_t done = 0;
-        if (!run.coverage || row == kGroundAlone) {
-            for (; done + 8 <= run.count; done += 8)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), ground);
-            for (int32_t i = done; i < run.count; ++i)
-                out[i] = run.ground;
-            continue;
-        }
-        const __m256i low = _mm256_unpacklo_epi8(ground, zero);
-        const __m256i high = _mm256_unpackhi_epi8(ground, zero);
-        const __m256i channels = run.white ? white : black;
-        const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
-        const uint8_t* const coverage = run.coverage + at;
-        const uint8_t* const second = run.second ? run.second + at : nullptr;
-        if (second)
-            for (; done + 8 <= run.count; done += 8)
-                WriteEightTwice(out + done, coverage + done, second + done, low, high, channels);
-        else
-            for (; done + 8 <= run.count; done += 8)
-                WriteEight(out + done, coverage + done, low, high, channels);
-        if (done == run.count) continue;
-        for (int32_t i = done; i < run.count; ++i)
-            out[i] = run.ground;
-        BlendRest(out, coverage, run.count, run.white, done);
-        if (second) BlendRest(out, second, run.count, run.white, done);
-    }
+    for (const GroundRun& run : runs)
+        WriteRun(line, row, run);
 }
 
 void BlendCoverageAvx2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans) {

@@ -131,21 +131,24 @@ void CSampleTextAtlas::PrepareMask(Text& text) {
 }
 
 void CSampleTextAtlas::PrepareCells(int32_t width) {
-    // Row by row: the same row of every text side by side, so that the texts of a line of
-    // pixels are read from one small part of the atlas, which stays in the cache. Second layers
-    // come after the first ones, in the same rows.
+    // Text by text, each text's rows one after the other: the pixels of a row of pixels show a
+    // few hundred of the texts, and each text's rows, read line after line, then lie in a cache
+    // line or three of their own. (Laid out row by row, the same row of every text side by side,
+    // each line read from all over its row of the atlas, and the paints measured a few percent
+    // slower at 32x, 64x and at 10 bits.) Second layers come after the first ones.
     const auto seconds = std::count_if(m_texts.begin(), m_texts.end(),
                                        [](const Text& text) { return text.maskLayers == 2; });
-    m_cellRowBytes = int32_t(m_texts.size() + size_t(seconds)) * width;
-    const int32_t rows = m_inkBottom - m_inkTop + 1;
-    m_cellBytes.assign(size_t(std::max(rows, 0)) * size_t(m_cellRowBytes), 0);
+    m_cellRowBytes = width;
+    const int32_t rows = std::max(m_inkBottom - m_inkTop + 1, 0);
+    const int32_t cellBytes = rows * width;
+    m_cellBytes.assign((m_texts.size() + size_t(seconds)) * size_t(cellBytes), 0);
     m_cellOf.assign(m_texts.size(), CellPlaces{});
-    int32_t nextSecond = int32_t(m_texts.size()) * width;
+    int32_t nextSecond = int32_t(m_texts.size()) * cellBytes;
     const auto layOut = [&](const Text& text, int32_t cell, int32_t left, int32_t layer) {
         const uint8_t* const mask =
             m_maskBytes.data() + text.mask + ptrdiff_t(layer) * rows * text.maskRowLength;
         for (int32_t y = 0; y < rows; ++y)
-            std::memcpy(m_cellBytes.data() + ptrdiff_t(y) * m_cellRowBytes + cell + left,
+            std::memcpy(m_cellBytes.data() + cell + ptrdiff_t(y) * width + left,
                         mask + ptrdiff_t(y) * text.maskRowLength, size_t(text.maskWidth));
     };
     for (size_t i = 0; i < m_texts.size(); ++i) {
@@ -153,11 +156,11 @@ void CSampleTextAtlas::PrepareCells(int32_t width) {
         const int32_t left = CentredLeft(width, text) + text.maskLeft;
         if (text.mask < 0 || left < 0 || left + text.maskWidth > width) continue;
         CellPlaces& place = m_cellOf[i];
-        place.first = int32_t(i) * width;
+        place.first = int32_t(i) * cellBytes;
         layOut(text, place.first, left, 0);
         if (text.maskLayers < 2) continue;
         place.second = nextSecond;
-        nextSecond += width;
+        nextSecond += cellBytes;
         layOut(text, place.second, left, 1);
     }
 }

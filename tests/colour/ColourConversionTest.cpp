@@ -59,6 +59,11 @@ TEST(ColourConversion, EveryChoiceFollowsItsFormulas) {
         ColourConversion copy = c;
         copy.uToB = changed.data();
         EXPECT_FALSE(TablesFollowFormulas(copy)) << info.name;
+        // Nor do the tables of a standard follow formulas other than their own.
+        if (!info.standard) continue;
+        ColourConversion moved = c;
+        moved.offsetB = int16_t(moved.offsetB + 1);
+        EXPECT_FALSE(TablesFollowFormulas(moved)) << info.name;
     }
 }
 
@@ -131,7 +136,9 @@ private:
 };
 
 // Every output byte of every 8-bit triple lies within 1 of the exact conversion, rounded and
-// limited; most of them are exact.
+// limited; most of them are exact. Full range rounds each sum once, in its contribution, and
+// misses only where the exact value lies close to a half; limited range also rounds its
+// luminance part, and misses by one in about a sixth of its bytes.
 TEST(ColourConversion, EveryTripleWithinOneOfTheExactConversion) {
     SweepPicture picture;
     for (const ColourChoice choice : StandardChoices()) {
@@ -159,8 +166,9 @@ TEST(ColourConversion, EveryTripleWithinOneOfTheExactConversion) {
         }
         EXPECT_LE(worst, 1) << info.name << " at y " << (worstAt >> 16) << " u "
                             << ((worstAt >> 8) & 255) << " v " << (worstAt & 255);
-        // Off by one only where the exact value lies close to a half.
-        EXPECT_LT(off, 3 * (int64_t(1) << 24) / 100) << info.name << ": " << off << " bytes off";
+        const int64_t percent = info.standard->fullRange ? 1 : 18;
+        EXPECT_LT(off, percent * 3 * (int64_t(1) << 24) / 100)
+            << info.name << ": " << off << " bytes off";
         RecordProperty(std::string(info.name) + "_bytes_off", std::to_string(off));
     }
 }

@@ -60,9 +60,12 @@ TEST(CoverageBlend, GroundWrittenWithItsCoverageIsGroundBlendedOver) {
     int width = 0;
     for (int count = 1; count <= 40; ++count) {
         const bool none = count % 7 == 0;
+        // Every third run with coverage has a second layer, blended over the first.
+        const uint8_t* const second =
+            none || count % 3 != 0 ? nullptr : coverage.data() + random() % 48;
         runs.push_back(GroundRun{width, count, uint32_t(random()) | 0xff000000u,
                                  none ? nullptr : coverage.data() + random() % 48, kRowBytes,
-                                 count % 2 == 0});
+                                 count % 2 == 0, second});
         width += count;
     }
     for (int row = 0; row < kRows; ++row) {
@@ -71,9 +74,12 @@ TEST(CoverageBlend, GroundWrittenWithItsCoverageIsGroundBlendedOver) {
         for (const GroundRun& run : runs) {
             std::fill_n(expected.begin() + run.begin, run.count, run.ground);
             if (!run.coverage) continue;
-            const CoverageSpan span{run.begin, run.count, run.coverage, run.rowLength,
-                                    0,         kRows - 1, run.white};
-            BlendCoverageScalar(expected.data(), row, std::span<const CoverageSpan>(&span, 1));
+            for (const uint8_t* layer : {run.coverage, run.second}) {
+                if (!layer) continue;
+                const CoverageSpan span{run.begin, run.count, layer,    run.rowLength,
+                                        0,         kRows - 1, run.white};
+                BlendCoverageScalar(expected.data(), row, std::span<const CoverageSpan>(&span, 1));
+            }
         }
         for (const CoverageBlendVariant& variant : CoverageBlendVariants()) {
             if (!variant.supported()) continue;
