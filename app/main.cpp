@@ -4,6 +4,7 @@
 #include "app/TerminationSignals.h"
 #include "app/TestStateReport.h"
 #include "app/Usage.h"
+#include "platform/ShmViewport.h"
 #include "resources/Strings.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ bool AnswerSwitches(int argc, const char* const* argv, int* code) {
 int main(int argc, char** argv) {
     if (int code = 0; AnswerSwitches(argc, argv, &code)) return std::fflush(stdout) == 0 ? code : 1;
     const double fontScale = TurnOffWindowScaling();
+    CShmViewport::KeepToolkitOffSharedMemory();
     // The command line is the viewer's alone: Qt gets the program's name only, so none of the
     // user's words is taken for one of Qt's options (-style, -reverse, ...). Qt's own settings
     // come from its environment variables.

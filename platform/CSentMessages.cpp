@@ -69,7 +69,14 @@ void CSentMessages::Deliver() {
         wParam = m_wParam;
         lParam = m_lParam;
     }
+    m_bDelivering = true;
     const LRESULT result = m_handler(message, wParam, lParam);
+    Reply(result);
+}
+
+void CSentMessages::Reply(LRESULT result) {
+    if (!m_bDelivering) return;
+    m_bDelivering = false;
     {
         std::lock_guard lock(m_mutex);
         m_result = result;

@@ -27,6 +27,11 @@ public:
     // From any thread but the window's: hands the message over and waits for its result. 0 when
     // the window goes before handling it.
     LRESULT Send(unsigned message, WPARAM wParam, LPARAM lParam);
+    // From the handler, on the window's thread: the sender of the message being handled goes on
+    // with `result` now, as though the handler had returned, while the handler finishes what no
+    // longer needs the sender held (the handler's own return value is then ignored). Nothing
+    // happens outside a delivery, or once the sender has been answered.
+    void Reply(LRESULT result);
 
 private:
     void Deliver();
@@ -45,6 +50,7 @@ private:
     bool m_bPending = false; // a message waits in the slot
     bool m_bDone = false;    // its result is there
     bool m_bClosed = false;
+    bool m_bDelivering = false; // the window's thread is in the handler (only it looks)
     unsigned m_message = 0;
     WPARAM m_wParam = 0;
     LPARAM m_lParam = 0;

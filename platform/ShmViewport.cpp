@@ -11,10 +11,13 @@
 
 namespace {
 
-bool SharedMemoryWanted() {
+bool SharedMemoryTurnedOff() {
     const char* off = std::getenv("OSTRAND_NO_SHM");
-    return QGuiApplication::platformName() == QLatin1String("xcb") &&
-           !(off && std::strcmp(off, "1") == 0) &&
+    return off && std::strcmp(off, "1") == 0;
+}
+
+bool SharedMemoryWanted() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") && !SharedMemoryTurnedOff() &&
            qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
 }
 
@@ -30,6 +33,13 @@ CShmViewport::CShmViewport(QWidget* parent) : QWidget(parent) {
 }
 
 CShmViewport::~CShmViewport() = default;
+
+void CShmViewport::KeepToolkitOffSharedMemory() {
+    // Without the view's own images the picture goes through Qt's backing store, where shared
+    // memory saves more than its waits cost.
+    if (SharedMemoryTurnedOff() || qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) return;
+    qputenv("QT_XCB_NO_MITSHM", "1");
+}
 
 CShmPresenter* CShmViewport::Presenter() {
     if (!m_presenter && PaintsThroughPresenter()) {

@@ -109,6 +109,10 @@ LRESULT COstrandView::OnRedrawPicture(WPARAM, LPARAM) {
     RefreshStatusBar();
     CShmPresenter* presenter = m_viewport->PresenterInUse();
     if (presenter && !m_dc.IsPainting()) {
+        // The picture is in the image and the status bar's panes hold this frame's texts: nothing
+        // that follows looks at the frame, so the playback thread may compose the next one
+        // meanwhile (a redraw request is handled whole before the next is taken).
+        m_sentMessages->Reply(0);
         // The status bar is painted first: Qt's backing store waits there for the server to
         // finish what it was given, the last picture included, and this picture goes after, so
         // the server copies it while the next one is composed and painted.
