@@ -86,11 +86,9 @@ inline void ForEachGround(uint32_t* line, int32_t row, std::span<const GroundRun
     for (const GroundRun& run : runs) {
         std::fill_n(line + run.begin, run.count, run.ground);
         if (!run.coverage || row == kGroundAlone) continue;
-        const ptrdiff_t at = ptrdiff_t(row) * run.rowLength + run.inkBegin;
-        uint32_t* const out = line + run.begin + run.inkBegin;
-        const int32_t count = run.inkEnd - run.inkBegin;
-        blend(out, run.coverage + at, count, run.white);
-        if (run.second) blend(out, run.second + at, count, run.white);
+        const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
+        blend(line + run.begin, run.coverage + at, run.count, run.white);
+        if (run.second) blend(line + run.begin, run.second + at, run.count, run.white);
     }
 }
 
@@ -184,50 +182,37 @@ inline void WriteEightTwice(uint32_t* out, const uint8_t* coverage, const uint8_
                                     _mm256_unpackhi_epi8(first, zero), channels));
 }
 
-// Pixels [from, to) of a run's ground.
-inline void FillGround(uint32_t* out, __m256i ground, uint32_t pixel, int32_t from, int32_t to) {
-    for (; from + 8 <= to; from += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + from), ground);
-    for (; from < to; ++from)
-        out[from] = pixel;
-}
-
 // One run of a line. It is taken by value: the stores into the line are of a type that may alias
 // the run's members, which would otherwise be read again after every store.
 inline void WriteRun(uint32_t* line, int32_t row, const GroundRun run) {
     uint32_t* const out = line + run.begin;
     const __m256i ground = _mm256_set1_epi32(int32_t(run.ground));
+    const int32_t eights = run.count & ~7;
     if (!run.coverage || row == kGroundAlone) {
-        FillGround(out, ground, run.ground, 0, run.count);
+        for (int32_t done = 0; done < eights; done += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), ground);
+        for (int32_t i = eights; i < run.count; ++i)
+            out[i] = run.ground;
         return;
     }
-    const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
-    const uint8_t* const coverage = run.coverage + at;
-    const uint8_t* const second = run.second ? run.second + at : nullptr;
-    if (run.count < 8) {
-        FillGround(out, ground, run.ground, 0, run.count);
-        BlendRest(out, coverage, run.count, run.white, 0);
-        if (second) BlendRest(out, second, run.count, run.white, 0);
-        return;
-    }
-    // The eights of the run that its inked columns reach into, the last moved back inside the
-    // run where it would reach past it (blended from the ground again, so the pixels written
-    // twice come out the same); the ground alone around them.
-    const int32_t first = run.inkBegin < run.inkEnd ? run.inkBegin & ~7 : 0;
-    const int32_t end = run.inkBegin < run.inkEnd ? std::min((run.inkEnd + 7) & ~7, run.count) : 0;
-    FillGround(out, ground, run.ground, 0, first);
     // The ground is one pixel four times over, so both halves of a lane widen to the same.
     const __m256i wide = _mm256_unpacklo_epi8(ground, _mm256_setzero_si256());
     const __m256i channels =
         run.white ? _mm256_set1_epi8(-1) : _mm256_set1_epi32(int32_t(0xff000000u));
-    for (int32_t done = first; done < end; done += 8) {
-        const int32_t at8 = std::min(done, run.count - 8);
-        if (second)
-            WriteEightTwice(out + at8, coverage + at8, second + at8, wide, wide, channels);
-        else
-            WriteEight(out + at8, coverage + at8, wide, wide, channels);
-    }
-    FillGround(out, ground, run.ground, end, run.count);
+    const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
+    const uint8_t* const coverage = run.coverage + at;
+    const uint8_t* const second = run.second ? run.second + at : nullptr;
+    if (second)
+        for (int32_t done = 0; done < eights; done += 8)
+            WriteEightTwice(out + done, coverage + done, second + done, wide, wide, channels);
+    else
+        for (int32_t done = 0; done < eights; done += 8)
+            WriteEight(out + done, coverage + done, wide, wide, channels);
+    if (eights == run.count) return;
+    for (int32_t i = eights; i < run.count; ++i)
+        out[i] = run.ground;
+    BlendRest(out, coverage, run.count, run.white, eights);
+    if (second) BlendRest(out, second, run.count, run.white, eights);
 }
 
 } // namespace

@@ -24,23 +24,19 @@ using CoverageBlend = void (*)(uint32_t* line, int32_t row, std::span<const Cove
 // `coverage` blended over it (row 0 at `coverage`, for column `begin`, each next row `rowLength`
 // bytes on; none when null) and then, where given, the same row of `second` (laid out as
 // `coverage`): written at once, never read, as `ground` filled in and then blended over would be.
-// The coverage is none outside the run's columns [inkBegin, inkEnd) (counted from `begin`; the
-// whole run unless given), where the ground may be written without it.
 // Trivial to construct by default, so that a paint's arrays of them cost nothing to set up.
 struct GroundRun {
     GroundRun() = default;
     GroundRun(int32_t begin, int32_t count, uint32_t ground, const uint8_t* coverage,
-              int32_t rowLength, bool white, const uint8_t* second = nullptr, int32_t inkBegin = 0,
-              int32_t inkEnd = -1)
+              int32_t rowLength, bool white, const uint8_t* second = nullptr)
         : begin(begin), count(count), ground(ground), coverage(coverage), rowLength(rowLength),
-          white(white), second(second), inkBegin(inkBegin), inkEnd(inkEnd < 0 ? count : inkEnd) {}
+          white(white), second(second) {}
     int32_t begin, count;
     uint32_t ground;
     const uint8_t* coverage;
     int32_t rowLength;
     bool white;
     const uint8_t* second;
-    int32_t inkBegin, inkEnd;
 };
 // Writes row `row` of the runs' coverage over their grounds; at kGroundAlone, the grounds alone
 // (the lines of the pixels that no text inks), their coverage not read.

@@ -156,8 +156,6 @@ void CSampleTextAtlas::PrepareCells(int32_t width) {
         const int32_t left = CentredLeft(width, text) + text.maskLeft;
         if (text.mask < 0 || left < 0 || left + text.maskWidth > width) continue;
         CellPlaces& place = m_cellOf[i];
-        place.inkLeft = int16_t(left);
-        place.inkRight = int16_t(left + text.maskWidth);
         place.first = int32_t(i) * cellBytes;
         layOut(text, place.first, left, 0);
         if (text.maskLayers < 2) continue;

@@ -55,20 +55,17 @@ public:
     static int32_t CentredLeft(int32_t width, const Text& text) { return (width - text.width) / 2; }
     // Row InkTop of the text of `value` laid out across a pixel, null where it is not, and of its
     // second layer, null where it has one only; each next row is CellRowBytes on. Found in a
-    // table of twelve bytes a value: small enough to stay in the cache while a paint streams the
+    // table of eight bytes a value: small enough to stay in the cache while a paint streams the
     // window's memory through it, which the texts themselves are not.
-    // Outside its columns [inkLeft, inkRight) (from the pixel's left edge) the text inks nothing.
     struct LaidOut {
         const uint8_t *first = nullptr, *second = nullptr;
-        int32_t inkLeft = 0, inkRight = 0;
     };
     LaidOut CellCoverageOf(int32_t value) const {
         const int64_t at = int64_t{value} + kListed;
         if (at < 0 || at >= int64_t(m_cellOf.size())) return {};
         const CellPlaces cell = m_cellOf[size_t(at)];
         return {cell.first < 0 ? nullptr : m_cellBytes.data() + cell.first,
-                cell.second < 0 ? nullptr : m_cellBytes.data() + cell.second, cell.inkLeft,
-                cell.inkRight};
+                cell.second < 0 ? nullptr : m_cellBytes.data() + cell.second};
     }
     int32_t CellRowBytes() const { return m_cellRowBytes; }
 
@@ -110,7 +107,6 @@ private:
     int32_t m_cellRowBytes = 0;
     struct CellPlaces {
         int32_t first = -1, second = -1; // -1 where the text has no such layer laid out
-        int16_t inkLeft = 0, inkRight = 0;
     };
     std::vector<CellPlaces> m_cellOf; // of each listed text
     // The texts of the values up to 10 bits, both signs, put together once.

@@ -298,19 +298,9 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
             const auto from = [&](const uint8_t* coverage) {
                 return coverage ? coverage + (begin - c.left) : nullptr;
             };
-            // The inked columns, counted from the run's first.
-            const auto inRun = [&](int column) {
-                return std::clamp(c.left + column - begin, 0, end - begin);
-            };
-            runs[size_t(i)][size_t(count)] = GroundRun{begin,
-                                                       end - begin,
-                                                       c.ground,
-                                                       from(cell.first),
-                                                       m_atlas.CellRowBytes(),
-                                                       c.white,
-                                                       from(cell.second),
-                                                       inRun(cell.inkLeft),
-                                                       inRun(cell.inkRight)};
+            runs[size_t(i)][size_t(count)] = GroundRun{
+                begin,   end - begin,      c.ground, from(cell.first), m_atlas.CellRowBytes(),
+                c.white, from(cell.second)};
         }
         ++count;
         // Spans for what will not be written at once, while there is room for them.

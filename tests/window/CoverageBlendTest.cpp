@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <random>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -89,49 +88,6 @@ TEST(CoverageBlend, GroundWrittenWithItsCoverageIsGroundBlendedOver) {
             variant.write(line.data(), row, runs);
             EXPECT_EQ(line, expected);
         }
-    }
-}
-
-// A run whose coverage is none outside some of its columns may say which: the pixels are those of
-// the whole run blended, wherever those columns lie, at either end, none, or all of them, in runs
-// shorter and longer than the eight pixels blended together, with and without a second layer.
-TEST(CoverageBlend, RunsInkedInPartOfTheirColumnsAreTheWholeRunBlended) {
-    std::mt19937 random(43);
-    constexpr int kRowBytes = 72;
-    std::vector<std::vector<uint8_t>> layers;
-    std::vector<GroundRun> runs;
-    int width = 0;
-    for (const int count : {5, 8, 13, 16, 32, 64, 70})
-        for (const auto& [from, to] :
-             {std::pair{0, count}, std::pair{0, 3}, std::pair{count - 3, count},
-              std::pair{2, count - 2}, std::pair{9, count - 9}, std::pair{4, 4}}) {
-            const int inkBegin = from, inkEnd = to;
-            if (inkBegin < 0 || inkEnd < inkBegin) continue;
-            // One row, none outside the inked columns.
-            const auto layer = [&] {
-                std::vector<uint8_t>& bytes = layers.emplace_back(size_t(kRowBytes), 0);
-                for (int i = inkBegin; i < inkEnd; ++i)
-                    bytes[size_t(i)] = random() % 3 == 0 ? 255 : uint8_t(random());
-                return bytes.data();
-            };
-            const uint8_t* const first = layer();
-            const uint8_t* const second = count % 2 == 0 ? layer() : nullptr;
-            runs.push_back(GroundRun{width, count, uint32_t(random()) | 0xff000000u, first,
-                                     kRowBytes, inkBegin % 2 == 0, second, inkBegin, inkEnd});
-            width += count;
-        }
-    std::vector<uint32_t> expected(static_cast<size_t>(width));
-    for (GroundRun run : runs) {
-        run.inkBegin = 0;
-        run.inkEnd = run.count;
-        WriteGroundScalar(expected.data(), 0, std::span<const GroundRun>(&run, 1));
-    }
-    for (const CoverageBlendVariant& variant : CoverageBlendVariants()) {
-        if (!variant.supported()) continue;
-        SCOPED_TRACE(variant.name);
-        std::vector<uint32_t> line(size_t(width), 0x12345678u);
-        variant.write(line.data(), 0, runs);
-        EXPECT_EQ(line, expected);
     }
 }
 
