@@ -312,7 +312,9 @@ template <class K> void ComposeRows(const ComposeInput& in) {
         return ComposeRowsIn<K, ConversionForm::Full>(in);
     case ConversionForm::Limited:
         return ComposeRowsIn<K, ConversionForm::Limited>(in);
-    case ConversionForm::Scaled: // of deep samples only: their tables are looked up
+    case ConversionForm::Scaled:
+        // 8-bit samples never take this form (TablesFollowFormulas refuses it); one made by hand
+        // is composed from its tables.
         return ComposeScalar(in);
     }
 }
