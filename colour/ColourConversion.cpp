@@ -148,13 +148,12 @@ bool LumaFitsWords(const ColourConversion& c) {
 bool FollowsFormulas(const ColourConversion& c) {
     if (c.depth != 8) return false;
     if (c.form == ConversionForm::Builtin)
-        return c.fractionBits == 0 && c.round == 0 && c.sumScale == 1 &&
-               Follows(c.luma, kIdentity) && Follows(c.vToR, TableOf(kVtoRFormula)) &&
-               Follows(c.uToG, TableOf(kUtoGFormula)) && Follows(c.vToG, TableOf(kVtoGFormula)) &&
-               Follows(c.uToB, TableOf(kUtoBFormula));
+        return c.fractionBits == 0 && c.round == 0 && Follows(c.luma, kIdentity) &&
+               Follows(c.vToR, TableOf(kVtoRFormula)) && Follows(c.uToG, TableOf(kUtoGFormula)) &&
+               Follows(c.vToG, TableOf(kVtoGFormula)) && Follows(c.uToB, TableOf(kUtoBFormula));
     if (!HasWholeParts(c.form)) return false; // 8-bit samples never take the form Scaled
-    const bool whole = c.fractionBits == kFractionBits && c.sumScale == 1 &&
-                       (c.form == ConversionForm::Full || LumaFitsWords(c));
+    const bool whole =
+        c.fractionBits == kFractionBits && (c.form == ConversionForm::Full || LumaFitsWords(c));
     // The vector compositions take the signs of the products as every standard has them.
     const bool signs = c.kVtoR >= 0 && c.kUtoB >= 0 && c.kUtoG <= 0 && c.kVtoG <= 0;
     return whole && signs && c.round == 1 << (c.fractionBits - 1) && LumaFollows(c) &&
@@ -185,8 +184,8 @@ constexpr int32_t kLimitedLumaBias = 5;
 
 } // namespace
 
-// The factors take samples at the top of 16 bits to units of the sums (sumScale *
-// 2^-fractionBits of output).
+// The factors take samples at the top of 16 bits to units of the sums (2^-fractionBits of
+// output).
 ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth) {
     const SampleRange range = RangeOf(standard.fullRange, depth);
     const MatrixCoefficients m = CoefficientsOf(standard.weights);
@@ -200,8 +199,7 @@ ColourConversion FormulasOf(const ColourStandard& standard, int32_t depth) {
              : standard.fullRange ? ConversionForm::Full
                                   : ConversionForm::Limited;
     c.depth = depth;
-    c.fractionBits = c.form == ConversionForm::Scaled ? kScaledFractionBits : kFractionBits;
-    c.sumScale = c.form == ConversionForm::Scaled ? 1 << (kScaledFractionBits - kFractionBits) : 1;
+    c.fractionBits = kFractionBits;
     c.round = 1 << (c.fractionBits - 1);
     const double unit = std::ldexp(1.0, -kFractionBits);
     const double offset = -range.black * lumaScale;

@@ -4,7 +4,7 @@
 //   red   = whole(luma(y) + vToR(v))
 //   green = whole(luma(y) + uToG(u) + vToG(v))
 //   blue  = whole(luma(y) + uToB(u))
-// each then limited to 0 ... 255, where whole(sum) = (sum * sumScale + round) >> fractionBits.
+// each then limited to 0 ... 255, where whole(sum) = (sum + round) >> fractionBits.
 // The built-in conversion is the case of Y as stored, no fraction and no rounding. At 8 bits the
 // luminance part of every standard conversion is whole but for the offset of the range (Y itself
 // in full range, the floor of Y scaled in limited range), and the offset is rounded with the
@@ -32,12 +32,8 @@ constexpr bool HasWholeParts(ConversionForm form) {
     return form == ConversionForm::Full || form == ConversionForm::Limited;
 }
 
-// The fraction of the sums of the forms Full and Limited and of deep samples: units of 2^-5 of
-// output.
+// The fraction of the sums of every standard conversion, at every depth: units of 2^-5 of output.
 inline constexpr int32_t kFractionBits = 5;
-
-// The form Scaled makes a sum whole by one rounding multiply, (sum * sumScale + 2^14) >> 15.
-inline constexpr int32_t kScaledFractionBits = 15;
 
 struct ColourConversion {
     ConversionForm form = ConversionForm::Builtin;
@@ -48,8 +44,7 @@ struct ColourConversion {
     const int32_t* vToG = nullptr;
     const int32_t* uToB = nullptr;
     int32_t fractionBits = 0;
-    int32_t round = 0;    // a half, 2^(fractionBits - 1), or none
-    int32_t sumScale = 1; // a sum's unit is sumScale * 2^-fractionBits of output
+    int32_t round = 0; // a half, 2^(fractionBits - 1), or none
 
     // The formulas of the forms Full, Limited and Scaled, on samples moved to the top of 16 bits.
     // A product is the magnitude ((i << (16 - depth)) * |k|) >> 16 with the sign of k, and each
@@ -103,7 +98,7 @@ constexpr int32_t ScaledLumaOf(const ColourConversion& c, int32_t y) {
 
 // A sum of the parts of a conversion in whole output units, not yet limited.
 constexpr int32_t WholeOf(const ColourConversion& c, int32_t sum) {
-    return (sum * c.sumScale + c.round) >> c.fractionBits;
+    return (sum + c.round) >> c.fractionBits;
 }
 
 // The formula of an 8-bit luminance table of any form.

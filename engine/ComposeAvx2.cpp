@@ -60,7 +60,6 @@ struct Avx2 {
     static V AddS16(V a, V b) { return _mm256_adds_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V MulhiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
-    static V MulhrsS16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
     static V Abs16(V a) { return _mm256_abs_epi16(a); }
     static V Sign16(V a, V b) { return _mm256_sign_epi16(a, b); }
     static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }

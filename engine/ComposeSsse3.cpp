@@ -47,7 +47,6 @@ struct Ssse3 {
     static V AddS16(V a, V b) { return _mm_adds_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V MulhiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
-    static V MulhrsS16(V a, V b) { return _mm_mulhrs_epi16(a, b); }
     static V Abs16(V a) { return _mm_abs_epi16(a); }
     static V Sign16(V a, V b) { return _mm_sign_epi16(a, b); }
     static V Min16(V a, V b) { return _mm_min_epi16(a, b); }

@@ -13,9 +13,9 @@
 // which is computed once for the pixels that share a chroma sample; the luminance offset rides on
 // the contribution. At 8 bits the luminance part is whole (in limited range one multiply per half),
 // and a contribution is rounded once, so that a sum is only added and limited; in the form Scaled
-// of deep samples one rounding multiply makes each sum whole. Deep
-// samples are first moved to the top of 16 bits, where the formulas of every depth meet those of 8
-// bits.
+// of deep samples each sum is made whole by a shift, the half that rounds it riding on the offsets.
+// Deep samples are first moved to the top of 16 bits, where the formulas of every depth meet those
+// of 8 bits.
 //
 // Include this header only inside the instruction set's target region (engine/TargetRegion.h),
 // after engine/ComposeRows.h, so that every function here is compiled for the instructions it
@@ -25,7 +25,7 @@
 //   LoadWords(p, half) (the 16-bit words of pixels half * 8 to half * 8 + 7 of each 128-bit lane
 //   of a block of kBytes pixels), StoreParts(out, p0, p1, p2) (three vectors of spread bytes to
 //   3 * kBytes bytes of a row), Set16(x), Set8(x), Zero(), And, Or, Xor, Add16, AddS16 (signed,
-//   saturating), Sub16, MulhiU16, MulhrsS16, Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>,
+//   saturating), Sub16, MulhiU16, Abs16, Sign16, Min16, Max16, Srli16<n>, Srai16<n>,
 //   Slli16<n>, PackUs16, PackS16, UnpackLo16, UnpackHi16, Shuffle8 (the last three within each
 //   128-bit lane), and a shift count: type Count, CountOf(shift), ShiftLeft16(v, count).
 #pragma once
@@ -97,15 +97,16 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                         Isa::Shuffle8(grey, Mask(m[2])));
     }
 
-    // A channel's offset with the luminance offset on it. Where the contributions are rounded
-    // one by one, the half that rounds them rides with it.
+    // A channel's offset with the luminance offset on it, and the half that rounds the
+    // contributions one by one, or each sum of the form Scaled.
     static int16_t ChannelOffset(const ColourConversion& c, int32_t own) {
-        return int16_t(c.lumaOffset + own + (HasWholeParts(c.form) ? c.round : 0));
+        return int16_t(c.lumaOffset + own + c.round);
     }
 
-    // The luminance offset as a grey picture takes it: whole where the luminance part is.
+    // The luminance offset as a grey picture takes it: whole where the luminance part is, with
+    // the half that rounds each sum in the form Scaled.
     static int16_t GreyOffset(const ColourConversion& c) {
-        return int16_t(HasWholeParts(c.form) ? WholeOf(c, c.lumaOffset) : c.lumaOffset);
+        return int16_t(HasWholeParts(c.form) ? WholeOf(c, c.lumaOffset) : c.lumaOffset + c.round);
     }
 
     // The luminance part of the middle of the range of samples (128, or its deep equal at the
@@ -123,11 +124,10 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
     // The constants of a conversion, once per call.
     struct Constants {
         V vToR, uToG, vToG, uToB;    // the magnitudes of the contribution factors
-        V round;                     // a half, in the fixed point of the forms Full and Limited
+        V round;                     // a half, in the fixed point of the sums
         V offset;                    // the luminance offset
         V offsetR, offsetG, offsetB; // each channel's, with the luminance offset (ChannelOffset)
         V lumaScale;
-        V sumScale;                // of the form Scaled
         V neutral;                 // NeutralLuma
         typename Isa::Count toTop; // moves a deep sample to the top of 16 bits
         explicit Constants(const ColourConversion& c)
@@ -137,8 +137,7 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
               offsetR(Isa::Set16(ChannelOffset(c, c.offsetR))),
               offsetG(Isa::Set16(ChannelOffset(c, c.offsetG))),
               offsetB(Isa::Set16(ChannelOffset(c, c.offsetB))), lumaScale(Isa::Set16(c.lumaScale)),
-              sumScale(Isa::Set16(int16_t(c.sumScale))), neutral(Isa::Set16(NeutralLuma(c))),
-              toTop(Isa::CountOf(16 - c.depth)) {}
+              neutral(Isa::Set16(NeutralLuma(c))), toTop(Isa::CountOf(16 - c.depth)) {}
     };
 
     static V LoadAt(const T* p) { return Isa::Load(reinterpret_cast<const uint8_t*>(p)); }
@@ -221,9 +220,6 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
 
     static V Whole(V fixed) { return Isa::template Srai16<kFractionBits>(fixed); }
 
-    // WholeOf in the form Scaled, (fixed * sumScale + 2^14) >> 15, in one multiply.
-    static V RoundedWhole(const Constants& k, V fixed) { return Isa::MulhrsS16(fixed, k.sumScale); }
-
     static Contribution Whole(const Contribution& x) {
         return {Whole(x.b), Whole(x.g), Whole(x.r)};
     }
@@ -241,12 +237,13 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
             return Whole(x);
     }
 
-    // A channel of a pixel from its luminance part and its prepared contribution. A sum of the
-    // form Scaled, in fine units, may pass the bounds of 16 bits where it lies far outside the
-    // output's (in delta mode above all): it saturates there, and limits the same.
-    template <ConversionForm C> static V Sum(const Constants& k, V luma, V contribution) {
+    // A channel of a pixel from its luminance part and its prepared contribution, which in the
+    // form Scaled carries the half that rounds the sum. A sum of the form Scaled, in fine units,
+    // may pass the bounds of 16 bits where it lies far outside the output's (in delta mode above
+    // all): it saturates there, and limits the same.
+    template <ConversionForm C> static V Sum(V luma, V contribution) {
         if constexpr (C == ConversionForm::Scaled)
-            return RoundedWhole(k, Isa::AddS16(luma, contribution));
+            return Whole(Isa::AddS16(luma, contribution));
         else
             return Isa::Add16(luma, contribution);
     }
@@ -254,7 +251,7 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
     // A difference of luminance parts in whole output units.
     template <ConversionForm C> static V LumaSum(const Constants& k, V difference) {
         if constexpr (C == ConversionForm::Scaled)
-            return RoundedWhole(k, difference);
+            return Sum<C>(difference, k.round);
         else
             return difference;
     }
@@ -366,9 +363,10 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
         else if constexpr (HasWholeParts(C))
             return Spread<k444>({Prepared<C, true>(k, Minus(cp.both, cd.both))});
         else if constexpr (k444)
-            return {Minus(cp.evenPixels, cd.evenPixels), Minus(cp.oddPixels, cd.oddPixels)};
+            return {Plus(Minus(cp.evenPixels, cd.evenPixels), k.round),
+                    Plus(Minus(cp.oddPixels, cd.oddPixels), k.round)};
         else
-            return Spread<k444>({Minus(cp.both, cd.both)});
+            return Spread<k444>({Plus(Minus(cp.both, cd.both), k.round)});
     }
 
     // The chroma planes of a band, which all its rows share.
@@ -396,8 +394,7 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
             if constexpr (C != ConversionForm::Builtin) {
                 const Halves y = LumaAt<Paint::Luma, C>(k, band.y[r] + c);
                 StoreGrey(out[r] + 3 * c,
-                          Limited(Sum<C>(k, y.even, k.offset), Sum<C>(k, y.odd, k.offset)),
-                          kPaired);
+                          Limited(Sum<C>(y.even, k.offset), Sum<C>(y.odd, k.offset)), kPaired);
             } else {
                 static_assert(!kWords, "deep samples take the form Scaled");
                 StoreGrey(out[r] + 3 * c, Isa::Load(band.y[r] + c), false);
@@ -417,9 +414,9 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                 for (int r = 0; r < N; ++r) {
                     const Halves y = LumaAt<P, C>(k, band.y[r] + c);
                     StoreBgr(out[r] + 3 * c,
-                             Limited(Sum<C>(k, y.even, ch.even().b), Sum<C>(k, y.odd, ch.odd().b)),
-                             Limited(Sum<C>(k, y.even, ch.even().g), Sum<C>(k, y.odd, ch.odd().g)),
-                             Limited(Sum<C>(k, y.even, ch.even().r), Sum<C>(k, y.odd, ch.odd().r)));
+                             Limited(Sum<C>(y.even, ch.even().b), Sum<C>(y.odd, ch.odd().b)),
+                             Limited(Sum<C>(y.even, ch.even().g), Sum<C>(y.odd, ch.odd().g)),
+                             Limited(Sum<C>(y.even, ch.even().r), Sum<C>(y.odd, ch.odd().r)));
                 }
             }
         }
@@ -442,13 +439,11 @@ template <class Isa, class T = uint8_t> struct VectorKernel {
                 const Chroma<k444> ch = DeltaChromaAt<C, k444>(k, ChromaOf(p), ChromaOf(d), c);
                 for (int r = 0; r < N; ++r) {
                     const Halves dy = LumaDifference<P, C>(k, p.y[r] + c, d.y[r] + c);
-                    StoreBgr(out[r] + 3 * c,
-                             Scaled(Sum<C>(k, dy.even, ch.even().b), Sum<C>(k, dy.odd, ch.odd().b),
-                                    count),
-                             Scaled(Sum<C>(k, dy.even, ch.even().g), Sum<C>(k, dy.odd, ch.odd().g),
-                                    count),
-                             Scaled(Sum<C>(k, dy.even, ch.even().r), Sum<C>(k, dy.odd, ch.odd().r),
-                                    count));
+                    StoreBgr(
+                        out[r] + 3 * c,
+                        Scaled(Sum<C>(dy.even, ch.even().b), Sum<C>(dy.odd, ch.odd().b), count),
+                        Scaled(Sum<C>(dy.even, ch.even().g), Sum<C>(dy.odd, ch.odd().g), count),
+                        Scaled(Sum<C>(dy.even, ch.even().r), Sum<C>(dy.odd, ch.odd().r), count));
                 }
             }
         }
