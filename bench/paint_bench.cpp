@@ -327,17 +327,24 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-                continue;
-            const double n = double(run.iterations);
-            Keep(run.run_name.function_name, run.real_accumulated_time / n,
-                 run.cpu_accumulated_time / n);
+            if (run.error_occurred || run.iterations == 0) continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration) {
+                const double n = double(run.iterations);
+                Keep(name, run.real_accumulated_time / n, run.cpu_accumulated_time / n);
+            } else if (run.aggregate_name == "median") {
+                // All there is with --benchmark_report_aggregates_only.
+                const double seconds = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                m_median[name] =
+                    Times{run.GetAdjustedRealTime() / seconds, run.GetAdjustedCPUTime() / seconds};
+            }
         }
     }
 
     void PrintSummary() const {
         const double rgb32 = Best(Name("technique/rgb32", 1)).wall;
-        std::printf("\nBest of the repetitions, milliseconds per paint, and ratios:\n");
+        std::printf("\nBest of the repetitions (where only aggregates are reported, their "
+                    "median), milliseconds per paint, and ratios:\n");
         std::printf("%-32s %9s %9s %8s %8s\n", "", "wall", "cpu", "/flip", "/rgb32");
         for (const int zoom : {1, 2}) {
             const double flip = Best(Name("technique/flip", zoom)).wall;
@@ -384,11 +391,12 @@ private:
         if (!added && wall < it->second.wall) it->second = Times{wall, cpu};
     }
     Times Best(const std::string& name) const {
-        const auto it = m_best.find(name);
-        return it == m_best.end() ? Times{} : it->second;
+        if (const auto it = m_best.find(name); it != m_best.end()) return it->second;
+        const auto it = m_median.find(name);
+        return it == m_median.end() ? Times{} : it->second;
     }
 
-    std::map<std::string, Times> m_best;
+    std::map<std::string, Times> m_best, m_median;
 };
 
 } // namespace
