@@ -102,6 +102,10 @@ void WriteGroundScalar(uint32_t* line, int32_t row, std::span<const GroundRun> r
     ForEachGround(line, row, runs, BlendPixels);
 }
 
+void CopyLineScalar(uint32_t* to, const uint32_t* from, int32_t count) {
+    std::memcpy(to, from, size_t(count) * sizeof *to);
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 
 void BlendCoverageSse2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans) {
@@ -222,6 +226,15 @@ void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> run
         WriteRun(line, row, run);
 }
 
+void CopyLineAvx2(uint32_t* to, const uint32_t* from, int32_t count) {
+    int32_t done = 0;
+    for (; done + 8 <= count; done += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + done),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done)));
+    for (; done < count; ++done)
+        to[done] = from[done];
+}
+
 void BlendCoverageAvx2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans) {
     const __m256i white = _mm256_set1_epi8(-1), black = _mm256_set1_epi32(int32_t(0xff000000u));
     // ForEachCovering's loop, written out: a template from outside the region would not inline
@@ -245,10 +258,10 @@ OSTRAND_END_TARGET
 namespace {
 
 constexpr CoverageBlendVariant kVariants[] = {
-    {"scalar", BlendCoverageScalar, WriteGroundScalar, cpu::Always},
+    {"scalar", BlendCoverageScalar, WriteGroundScalar, CopyLineScalar, cpu::Always},
 #if defined(__x86_64__) || defined(__i386__)
-    {"sse2", BlendCoverageSse2, WriteGroundSse2, cpu::Always},
-    {"avx2", BlendCoverageAvx2, WriteGroundAvx2, cpu::HasAvx2},
+    {"sse2", BlendCoverageSse2, WriteGroundSse2, CopyLineScalar, cpu::Always},
+    {"avx2", BlendCoverageAvx2, WriteGroundAvx2, CopyLineAvx2, cpu::HasAvx2},
 #endif
 };
 
@@ -267,4 +280,9 @@ void BlendCoverage(uint32_t* line, int32_t row, std::span<const CoverageSpan> sp
 void WriteGround(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
     static const GroundWrite fastest = cpu::FastestSupported<CoverageBlendVariant>(kVariants).write;
     fastest(line, row, runs);
+}
+
+void CopyLine(uint32_t* to, const uint32_t* from, int32_t count) {
+    static const LineCopy fastest = cpu::FastestSupported<CoverageBlendVariant>(kVariants).copy;
+    fastest(to, from, count);
 }

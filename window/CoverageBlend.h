@@ -43,22 +43,28 @@ struct GroundRun {
 inline constexpr int32_t kGroundAlone = -1;
 using GroundWrite = void (*)(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
 
+// Copies `count` pixels from `from` to `to` (lines of one image, never overlapping).
+using LineCopy = void (*)(uint32_t* to, const uint32_t* from, int32_t count);
+
 struct CoverageBlendVariant {
     const char* name;
     CoverageBlend blend;
     GroundWrite write;
+    LineCopy copy;
     bool (*supported)(); // whether this processor can run it
 };
 
 // The reference, one pixel at a time; the others give the same pixels.
 void BlendCoverageScalar(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
 void WriteGroundScalar(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
+void CopyLineScalar(uint32_t* to, const uint32_t* from, int32_t count);
 #if defined(__x86_64__) || defined(__i386__)
 // 4 pixels at a time, and 8.
 void BlendCoverageSse2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
 void WriteGroundSse2(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
 void BlendCoverageAvx2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
 void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
+void CopyLineAvx2(uint32_t* to, const uint32_t* from, int32_t count);
 #endif
 
 // Every variant, the scalar one first, then from slow to fast.
@@ -67,3 +73,4 @@ std::span<const CoverageBlendVariant> CoverageBlendVariants();
 // The fastest variant this processor supports, chosen on the first call.
 void BlendCoverage(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
 void WriteGround(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
+void CopyLine(uint32_t* to, const uint32_t* from, int32_t count);

@@ -256,13 +256,21 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
         const bool covered = !written && next == rows.right() + 1;
         for (int which = 0; which < Lines(); ++which)
             if (!covered || !laidOut[size_t(which)]) addSpans(which, count);
+        const uint32_t* grounds = nullptr; // the last line of grounds alone written
         for (int line = from; line <= to; ++line) {
             int texts = 0, only = 0;
             for (int which = 0; which < Lines(); ++which)
                 if (inked(line, which)) ++texts, only = which;
             auto* const out = reinterpret_cast<uint32_t*>(base + line * stride);
-            // Where the runs cover the band, a line no text inks is their grounds alone: stores
-            // only, never the picture's widening or a copy of the line above.
+            // Where the runs cover the band, a line no text inks is their grounds alone: the
+            // first written from the runs, each next one copied from the last (still in the
+            // cache, and one load and store a vector where a run costs its own setting up).
+            if (covered && texts == 0 && grounds) {
+                CopyLine(out + rows.left(), grounds + rows.left(), rows.width());
+                grounds = out;
+                continue;
+            }
+            if (covered && texts == 0) grounds = out;
             if (covered && (texts == 0 || (texts == 1 && laidOut[size_t(only)]))) {
                 WriteGround(out, texts == 0 ? kGroundAlone : textRow(line, only) - m_atlas.InkTop(),
                             std::span<const GroundRun>(runs[size_t(only)].data(), size_t(count)));

@@ -92,7 +92,7 @@ TEST(CoverageBlend, GroundWrittenWithItsCoverageIsGroundBlendedOver) {
 }
 
 // The lines of enlarged pixels that no text inks are their grounds alone, whatever coverage the
-// runs carry for the other lines.
+// runs carry for the other lines, written from the runs or copied from such a line.
 TEST(CoverageBlend, GroundAloneIsTheGroundsWithoutTheirCoverage) {
     const std::vector<uint8_t> coverage(64, 200);
     std::vector<GroundRun> runs;
@@ -109,6 +109,14 @@ TEST(CoverageBlend, GroundAloneIsTheGroundsWithoutTheirCoverage) {
         std::vector<uint32_t> line(expected.size(), 0x12345678u);
         variant.write(line.data(), kGroundAlone, runs);
         EXPECT_EQ(line, expected);
+        // The next such line, copied from this one in pieces of every length up to 17 pixels
+        // (where the vector copies end) and then the rest.
+        std::vector<uint32_t> next(line.size(), 0x12345678u);
+        size_t done = 0;
+        for (int32_t count = 0; count <= 17; done += size_t(count), ++count)
+            variant.copy(next.data() + done, line.data() + done, count);
+        variant.copy(next.data() + done, line.data() + done, int32_t(line.size() - done));
+        EXPECT_EQ(next, expected);
     }
 }
 
