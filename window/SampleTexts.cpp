@@ -302,6 +302,9 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
         if (next >= 0) next = end;
         for (int i = 0; i < Lines(); ++i) {
             const CSampleTextAtlas::LaidOut cell = m_atlas.CellCoverageOf(c.values[size_t(i)]);
+            // The 1024 texts of 10-bit values do not all stay in the cache as the window's
+            // memory streams through it: asked for now, they arrive before the first inked line.
+            m_atlas.PrefetchCell(cell);
             laidOut[size_t(i)] = laidOut[size_t(i)] && cell.first;
             const auto from = [&](const uint8_t* coverage) {
                 return coverage ? coverage + (begin - c.left) : nullptr;
