@@ -265,15 +265,18 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
             // Where the runs cover the band, a line no text inks is their grounds alone: the
             // first written from the runs, each next one copied from the last (still in the
             // cache, and one load and store a vector where a run costs its own setting up).
-            if (covered && texts == 0 && grounds) {
-                CopyLine(out + rows.left(), grounds + rows.left(), rows.width());
+            const std::span<const GroundRun> lineRuns(runs[size_t(only)].data(), size_t(count));
+            if (covered && texts == 0) {
+                if (grounds)
+                    CopyLine(out + rows.left(), grounds + rows.left(), rows.width());
+                else
+                    WriteGround(out, kGroundAlone, lineRuns);
                 grounds = out;
                 continue;
             }
-            if (covered && texts == 0) grounds = out;
-            if (covered && (texts == 0 || (texts == 1 && laidOut[size_t(only)]))) {
-                WriteGround(out, texts == 0 ? kGroundAlone : textRow(line, only) - m_atlas.InkTop(),
-                            std::span<const GroundRun>(runs[size_t(only)].data(), size_t(count)));
+            // A line that one laid-out text inks is the grounds with its row of that text.
+            if (covered && texts == 1 && laidOut[size_t(only)]) {
+                WriteGround(out, textRow(line, only) - m_atlas.InkTop(), lineRuns);
                 continue;
             }
             if (!written) picture.Write(line, texts > 0);
