@@ -10,7 +10,6 @@
 #include <QRect>
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -69,17 +68,6 @@ public:
                 cell.second < 0 ? nullptr : m_cellBytes.data() + cell.second};
     }
     int32_t CellRowBytes() const { return m_cellRowBytes; }
-    // Asks for the coverage of `cell` to be brought into the second-level cache, where it stays
-    // while the window's lines above the text are written (they push it out of the first).
-    void PrefetchCell(const LaidOut& cell) const {
-        const ptrdiff_t bytes = ptrdiff_t(m_inkBottom - m_inkTop + 1) * m_cellRowBytes;
-        for (const uint8_t* layer : {cell.first, cell.second}) {
-            if (!layer || bytes <= 0) continue;
-            for (ptrdiff_t at = 0; at < bytes; at += 64)
-                __builtin_prefetch(layer + at, 0, 1);
-            __builtin_prefetch(layer + bytes - 1, 0, 1);
-        }
-    }
 
     // The spans that blend `text` with its left at column x, inside columns [left, right), their
     // rows counted from the text's top: at most kMostCharacters of them, written from `spans` on

@@ -122,10 +122,11 @@ void CSampleTexts::ForEachCell(int32_t row, QRect within, Visit&& visit) const {
 
 namespace {
 
-void PrefetchBytes(const void* from, const void* to) {
+// Asks for [from, to) into the cache of this level (3 the first, 1 the second and down).
+template <int kLevel = 3> void PrefetchBytes(const void* from, const void* to) {
     for (auto* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64)
-        __builtin_prefetch(p);
-    __builtin_prefetch(static_cast<const char*>(to) - 1);
+        __builtin_prefetch(p, 0, kLevel);
+    __builtin_prefetch(static_cast<const char*>(to) - 1, 0, kLevel);
 }
 
 // The samples of pixels [x0, x1] of row y of `frame`, where FileSampleAt reads them.
@@ -295,6 +296,8 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
             spanned[size_t(i)] = 0;
         }
     };
+    const ptrdiff_t textBytes = ptrdiff_t(m_atlas.InkBottom() - m_atlas.InkTop() + 1) *
+                                m_atlas.CellRowBytes(); // of a laid-out text's layer
     ForEachCell(row, within, [&](const Cell& made) {
         Cell& c = cells[size_t(count)];
         c = made;
@@ -307,7 +310,10 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
             const CSampleTextAtlas::LaidOut cell = m_atlas.CellCoverageOf(c.values[size_t(i)]);
             // The 1024 texts of 10-bit values do not all stay in the cache as the window's
             // memory streams through it: asked for now, they arrive before the first inked line.
-            m_atlas.PrefetchCell(cell);
+            // The second-level cache, since the lines above the text, written first, push it
+            // out of the first.
+            for (const uint8_t* layer : {cell.first, cell.second})
+                if (layer && textBytes > 0) PrefetchBytes<1>(layer, layer + textBytes);
             laidOut[size_t(i)] = laidOut[size_t(i)] && cell.first;
             const auto from = [&](const uint8_t* coverage) {
                 return coverage ? coverage + (begin - c.left) : nullptr;
