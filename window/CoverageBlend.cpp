@@ -126,26 +126,37 @@ OSTRAND_BEGIN_TARGET("avx2")
 
 namespace {
 
-inline __m256i Times8(__m256i x, __m256i by) {
-    const __m256i t = _mm256_mullo_epi16(x, by);
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+// x * by / 255 in each 16-bit lane as ByteMul rounds it ((t + (t >> 8) + 0x80) >> 8 of t = x * by,
+// which is (257 t + 0x8000) >> 16), where `scaled` is 257 x: an unsigned byte unpacked with
+// itself. The high half of by * scaled, and one more where its low half is half or over.
+inline __m256i Times8(__m256i scaled, __m256i by) {
+    return _mm256_add_epi16(_mm256_mulhi_epu16(by, scaled),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(by, scaled), 15));
 }
 
 // Eight pixels' coverage, each in its four bytes: pixels 0-3 in lane 0, 4-7 in lane 1.
-inline __m256i CoverageOfEight(int64_t eight) {
+inline __m256i CoverageOfEight(const uint8_t* coverage) {
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, //
                                             4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
-    return _mm256_shuffle_epi8(_mm256_set1_epi64x(eight), spread);
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage));
+    return _mm256_shuffle_epi8(_mm256_broadcastq_epi64(eight), spread);
 }
 
-// Eight pixels (their bytes widened to 16 bits in `low` and `high`, as the lanes unpack) with
-// coverage `a` of the colour `channels` over them.
-inline __m256i OverEight(__m256i a, __m256i low, __m256i high, __m256i channels) {
-    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-    const __m256i l = Times8(low, _mm256_sub_epi16(full, _mm256_unpacklo_epi8(a, zero)));
-    const __m256i h = Times8(high, _mm256_sub_epi16(full, _mm256_unpackhi_epi8(a, zero)));
+// Eight pixels (their bytes unpacked with themselves in `low` and `high`, as the lanes unpack)
+// with `coverage` of the colour `channels` over them.
+inline __m256i OverEight(const uint8_t* coverage, __m256i low, __m256i high, __m256i channels) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a = CoverageOfEight(coverage);
+    const __m256i inverse = _mm256_xor_si256(a, _mm256_set1_epi8(-1)); // 255 - a
+    const __m256i l = Times8(low, _mm256_unpacklo_epi8(inverse, zero));
+    const __m256i h = Times8(high, _mm256_unpackhi_epi8(inverse, zero));
     return _mm256_add_epi8(_mm256_packus_epi16(l, h), _mm256_and_si256(a, channels));
+}
+
+// The same over eight pixels in a vector.
+inline __m256i OverPixels(const uint8_t* coverage, __m256i pixels, __m256i channels) {
+    return OverEight(coverage, _mm256_unpacklo_epi8(pixels, pixels),
+                     _mm256_unpackhi_epi8(pixels, pixels), channels);
 }
 
 // Eight pixels at once, as BlendFour does four.
@@ -153,65 +164,54 @@ inline void BlendEight(uint32_t* out, const uint8_t* coverage, __m256i channels)
     int64_t eight;
     std::memcpy(&eight, coverage, sizeof eight);
     if (eight == 0) return;
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        OverEight(CoverageOfEight(eight), _mm256_unpacklo_epi8(pixels, zero),
-                                  _mm256_unpackhi_epi8(pixels, zero), channels));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), OverPixels(coverage, pixels, channels));
 }
 
-// Eight pixels of a ground (widened in `low` and `high`) with `coverage` blended over them, as
-// BlendEight gives them over eight such pixels. Blended even where nothing covers them (which
-// gives the ground itself): whether a character's eight pixels ink follows no pattern a branch
-// could learn.
-inline __m256i GroundEight(const uint8_t* coverage, __m256i low, __m256i high, __m256i channels) {
-    int64_t eight;
-    std::memcpy(&eight, coverage, sizeof eight);
-    return OverEight(CoverageOfEight(eight), low, high, channels);
+// Every byte for white, the alpha bytes alone for black, chosen without a branch: which texts are
+// white follows the picture, with no pattern a branch could learn.
+inline __m256i ChannelsOf(bool white) {
+    return _mm256_or_si256(_mm256_set1_epi32(int32_t(0xff000000u)),
+                           _mm256_set1_epi8(int8_t(-int8_t(white))));
 }
 
-inline void WriteEight(uint32_t* out, const uint8_t* coverage, __m256i low, __m256i high,
-                       __m256i channels) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        GroundEight(coverage, low, high, channels));
+inline void FillRun(uint32_t* out, int32_t count, uint32_t ground) {
+    const __m256i eight = _mm256_set1_epi32(int32_t(ground));
+    int32_t done = 0;
+    for (; done + 8 <= count; done += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), eight);
+    for (; done < count; ++done)
+        out[done] = ground;
 }
 
-// The same with `second` blended over the result, as BlendEight would blend it.
-inline void WriteEightTwice(uint32_t* out, const uint8_t* coverage, const uint8_t* second,
-                            __m256i low, __m256i high, __m256i channels) {
-    const __m256i first = GroundEight(coverage, low, high, channels);
-    const __m256i zero = _mm256_setzero_si256();
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        GroundEight(second, _mm256_unpacklo_epi8(first, zero),
-                                    _mm256_unpackhi_epi8(first, zero), channels));
-}
-
-// One run of a line. It is taken by value: the stores into the line are of a type that may alias
-// the run's members, which would otherwise be read again after every store.
+// One run of a line, its ground blended over even where nothing covers it (which gives the ground
+// itself): whether a character's eight pixels ink follows no pattern a branch could learn. It is
+// taken by value: the stores into the line are of a type that may alias the run's members, which
+// would otherwise be read again after every store.
 inline void WriteRun(uint32_t* line, int32_t row, const GroundRun run) {
     uint32_t* const out = line + run.begin;
-    const __m256i ground = _mm256_set1_epi32(int32_t(run.ground));
-    const int32_t eights = run.count & ~7;
-    if (!run.coverage || row == kGroundAlone) {
-        for (int32_t done = 0; done < eights; done += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), ground);
-        for (int32_t i = eights; i < run.count; ++i)
-            out[i] = run.ground;
+    if (!run.coverage) {
+        FillRun(out, run.count, run.ground);
         return;
     }
-    // The ground is one pixel four times over, so both halves of a lane widen to the same.
-    const __m256i wide = _mm256_unpacklo_epi8(ground, _mm256_setzero_si256());
-    const __m256i channels =
-        run.white ? _mm256_set1_epi8(-1) : _mm256_set1_epi32(int32_t(0xff000000u));
+    // The ground is one pixel four times over, so both halves of a lane unpack to the same.
+    const __m256i ground = _mm256_set1_epi32(int32_t(run.ground));
+    const __m256i wide = _mm256_unpacklo_epi8(ground, ground);
+    const __m256i channels = ChannelsOf(run.white);
     const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
     const uint8_t* const coverage = run.coverage + at;
     const uint8_t* const second = run.second ? run.second + at : nullptr;
+    const int32_t eights = run.count & ~7;
     if (second)
-        for (int32_t done = 0; done < eights; done += 8)
-            WriteEightTwice(out + done, coverage + done, second + done, wide, wide, channels);
+        for (int32_t done = 0; done < eights; done += 8) {
+            const __m256i first = OverEight(coverage + done, wide, wide, channels);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
+                                OverPixels(second + done, first, channels));
+        }
     else
         for (int32_t done = 0; done < eights; done += 8)
-            WriteEight(out + done, coverage + done, wide, wide, channels);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
+                                OverEight(coverage + done, wide, wide, channels));
     if (eights == run.count) return;
     for (int32_t i = eights; i < run.count; ++i)
         out[i] = run.ground;
@@ -222,6 +222,11 @@ inline void WriteRun(uint32_t* line, int32_t row, const GroundRun run) {
 } // namespace
 
 void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
+    if (row == kGroundAlone) {
+        for (const GroundRun& run : runs)
+            FillRun(line + run.begin, run.count, run.ground);
+        return;
+    }
     for (const GroundRun& run : runs)
         WriteRun(line, row, run);
 }
@@ -236,14 +241,13 @@ void CopyLineAvx2(uint32_t* to, const uint32_t* from, int32_t count) {
 }
 
 void BlendCoverageAvx2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans) {
-    const __m256i white = _mm256_set1_epi8(-1), black = _mm256_set1_epi32(int32_t(0xff000000u));
     // ForEachCovering's loop, written out: a template from outside the region would not inline
     // what is compiled for AVX2.
     for (const CoverageSpan& s : spans) {
         if (row < s.top || row > s.bottom) continue;
         uint32_t* const out = line + s.begin;
         const uint8_t* const coverage = s.coverage + ptrdiff_t(row - s.top) * s.rowLength;
-        const __m256i channels = s.white ? white : black;
+        const __m256i channels = ChannelsOf(s.white);
         int32_t done = 0;
         for (; done + 8 <= s.count; done += 8)
             BlendEight(out + done, coverage + done, channels);

@@ -234,7 +234,11 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
     // put together only then.
     std::array<Cell, kSpansAtOnce> cells;
     int count = 0, next = rows.left(); // the column the next cell's run should start at
+    // Each text's runs: those of one layer from the front, those of two from the back, so that
+    // each kind is written in a loop of its own (which cells have two follows no pattern a branch
+    // could learn).
     std::array<std::array<GroundRun, kSpansAtOnce>, 3> runs;
+    std::array<int, 3> single{}, layered{};
     // Room for one span a cell (a laid-out text is one) and a text's most besides.
     constexpr int kRoom = kSpansAtOnce + CSampleTextAtlas::kMostCharacters;
     std::array<std::array<CoverageSpan, kRoom>, 3> spans;
@@ -266,18 +270,24 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
             // Where the runs cover the band, a line no text inks is their grounds alone: the
             // first written from the runs, each next one copied from the last (still in the
             // cache, and one load and store a vector where a run costs its own setting up).
-            const std::span<const GroundRun> lineRuns(runs[size_t(only)].data(), size_t(count));
+            const auto writeRuns = [&](int32_t coverageRow) {
+                const std::array<GroundRun, kSpansAtOnce>& all = runs[size_t(only)];
+                const size_t one = size_t(single[size_t(only)]),
+                             two = size_t(layered[size_t(only)]);
+                WriteGround(out, coverageRow, std::span(all.data(), one));
+                WriteGround(out, coverageRow, std::span(all.data() + kSpansAtOnce - two, two));
+            };
             if (covered && texts == 0) {
                 if (grounds)
                     CopyLine(out + rows.left(), grounds + rows.left(), rows.width());
                 else
-                    WriteGround(out, kGroundAlone, lineRuns);
+                    writeRuns(kGroundAlone);
                 grounds = out;
                 continue;
             }
             // A line that one laid-out text inks is the grounds with its row of that text.
             if (covered && texts == 1 && laidOut[size_t(only)]) {
-                WriteGround(out, textRow(line, only) - m_atlas.InkTop(), lineRuns);
+                writeRuns(textRow(line, only) - m_atlas.InkTop());
                 continue;
             }
             if (!written) picture.Write(line, texts > 0);
@@ -294,6 +304,7 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
         for (int i = 0; i < 3; ++i) {
             ends[size_t(i)] = spans[size_t(i)].data();
             spanned[size_t(i)] = 0;
+            single[size_t(i)] = layered[size_t(i)] = 0;
         }
     };
     const ptrdiff_t textBytes = ptrdiff_t(m_atlas.InkBottom() - m_atlas.InkTop() + 1) *
@@ -318,7 +329,9 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
             const auto from = [&](const uint8_t* coverage) {
                 return coverage ? coverage + (begin - c.left) : nullptr;
             };
-            runs[size_t(i)][size_t(count)] = GroundRun{
+            const size_t slot = cell.second ? size_t(kSpansAtOnce - ++layered[size_t(i)])
+                                            : size_t(single[size_t(i)]++);
+            runs[size_t(i)][slot] = GroundRun{
                 begin,   end - begin,      c.ground, from(cell.first), m_atlas.CellRowBytes(),
                 c.white, from(cell.second)};
         }
