@@ -168,11 +168,11 @@ inline void BlendEight(uint32_t* out, const uint8_t* coverage, __m256i channels)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), OverPixels(coverage, pixels, channels));
 }
 
-// Every byte for white, the alpha bytes alone for black, chosen without a branch: which texts are
-// white follows the picture, with no pattern a branch could learn.
+// Every byte for white, the alpha byte alone for black, looked up rather than branched on: which
+// texts are white follows the picture, with no pattern a branch could learn.
 inline __m256i ChannelsOf(bool white) {
-    return _mm256_or_si256(_mm256_set1_epi32(int32_t(0xff000000u)),
-                           _mm256_set1_epi8(int8_t(-int8_t(white))));
+    static constexpr int32_t kChannels[2] = {int32_t(0xff000000u), -1};
+    return _mm256_set1_epi32(kChannels[white]);
 }
 
 inline void FillRun(uint32_t* out, int32_t count, uint32_t ground) {
