@@ -78,17 +78,19 @@ inline void ForEachCovering(uint32_t* line, int32_t row, std::span<const Coverag
                   s.white);
 }
 
-// Fills each run with its ground and calls blend(out, coverage, count, white) for its row of
-// coverage and then its second layer's, unless the row is kGroundAlone.
+// Line by line, fills each run with its ground and calls blend(out, coverage, count, white) for its
+// row of coverage and then its second layer's, unless the lines are kGroundAlone.
 template <class Blend>
-inline void ForEachGround(uint32_t* line, int32_t row, std::span<const GroundRun> runs,
-                          Blend&& blend) {
-    for (const GroundRun& run : runs) {
-        std::fill_n(line + run.begin, run.count, run.ground);
-        if (!run.coverage || row == kGroundAlone) continue;
-        const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
-        blend(line + run.begin, run.coverage + at, run.count, run.white);
-        if (run.second) blend(line + run.begin, run.second + at, run.count, run.white);
+inline void ForEachGround(GroundLines lines, std::span<const GroundRun> runs, Blend&& blend) {
+    for (int32_t k = 0; k < lines.count; ++k) {
+        uint32_t* const line = lines.first + k * lines.stride;
+        for (const GroundRun& run : runs) {
+            std::fill_n(line + run.begin, run.count, run.ground);
+            if (!run.coverage || lines.row == kGroundAlone) continue;
+            const ptrdiff_t at = ptrdiff_t(lines.row + k) * run.rowLength;
+            blend(line + run.begin, run.coverage + at, run.count, run.white);
+            if (run.second) blend(line + run.begin, run.second + at, run.count, run.white);
+        }
     }
 }
 
@@ -98,8 +100,8 @@ void BlendCoverageScalar(uint32_t* line, int32_t row, std::span<const CoverageSp
     ForEachCovering(line, row, spans, BlendPixels);
 }
 
-void WriteGroundScalar(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
-    ForEachGround(line, row, runs, BlendPixels);
+void WriteGroundScalar(GroundLines lines, std::span<const GroundRun> runs) {
+    ForEachGround(lines, runs, BlendPixels);
 }
 
 void CopyLineScalar(uint32_t* to, const uint32_t* from, int32_t count) {
@@ -115,8 +117,8 @@ void BlendCoverageSse2(uint32_t* line, int32_t row, std::span<const CoverageSpan
                     });
 }
 
-void WriteGroundSse2(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
-    ForEachGround(line, row, runs,
+void WriteGroundSse2(GroundLines lines, std::span<const GroundRun> runs) {
+    ForEachGround(lines, runs,
                   [](uint32_t* out, const uint8_t* coverage, int32_t count, bool white) {
                       BlendRest(out, coverage, count, white, 0);
                   });
@@ -184,51 +186,51 @@ inline void FillRun(uint32_t* out, int32_t count, uint32_t ground) {
         out[done] = ground;
 }
 
-// One run of a line, its ground blended over even where nothing covers it (which gives the ground
-// itself): whether a character's eight pixels ink follows no pattern a branch could learn. It is
-// taken by value: the stores into the line are of a type that may alias the run's members, which
-// would otherwise be read again after every store.
-inline void WriteRun(uint32_t* line, int32_t row, const GroundRun run) {
-    uint32_t* const out = line + run.begin;
-    if (!run.coverage) {
-        FillRun(out, run.count, run.ground);
+// One run down the lines, its ground blended over even where nothing covers it (which gives the
+// ground itself): whether a character's eight pixels ink follows no pattern a branch could learn.
+// It is taken by value: the stores into the lines are of a type that may alias the run's members,
+// which would otherwise be read again after every store.
+inline void WriteRun(const GroundLines lines, const GroundRun run) {
+    uint32_t* out = lines.first + run.begin;
+    if (!run.coverage || lines.row == kGroundAlone) {
+        for (int32_t k = 0; k < lines.count; ++k, out += lines.stride)
+            FillRun(out, run.count, run.ground);
         return;
     }
     // The ground is one pixel four times over, so both halves of a lane unpack to the same.
     const __m256i ground = _mm256_set1_epi32(int32_t(run.ground));
     const __m256i wide = _mm256_unpacklo_epi8(ground, ground);
     const __m256i channels = ChannelsOf(run.white);
-    const ptrdiff_t at = ptrdiff_t(row) * run.rowLength;
-    const uint8_t* const coverage = run.coverage + at;
-    const uint8_t* const second = run.second ? run.second + at : nullptr;
+    const ptrdiff_t at = ptrdiff_t(lines.row) * run.rowLength;
+    const uint8_t* coverage = run.coverage + at;
+    const uint8_t* second = run.second ? run.second + at : nullptr;
     const int32_t eights = run.count & ~7;
-    if (second)
-        for (int32_t done = 0; done < eights; done += 8) {
-            const __m256i first = OverEight(coverage + done, wide, wide, channels);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
-                                OverPixels(second + done, first, channels));
+    for (int32_t k = 0; k < lines.count; ++k, out += lines.stride, coverage += run.rowLength) {
+        if (second)
+            for (int32_t done = 0; done < eights; done += 8) {
+                const __m256i first = OverEight(coverage + done, wide, wide, channels);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
+                                    OverPixels(second + done, first, channels));
+            }
+        else
+            for (int32_t done = 0; done < eights; done += 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
+                                    OverEight(coverage + done, wide, wide, channels));
+        if (eights != run.count) {
+            for (int32_t i = eights; i < run.count; ++i)
+                out[i] = run.ground;
+            BlendRest(out, coverage, run.count, run.white, eights);
+            if (second) BlendRest(out, second, run.count, run.white, eights);
         }
-    else
-        for (int32_t done = 0; done < eights; done += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
-                                OverEight(coverage + done, wide, wide, channels));
-    if (eights == run.count) return;
-    for (int32_t i = eights; i < run.count; ++i)
-        out[i] = run.ground;
-    BlendRest(out, coverage, run.count, run.white, eights);
-    if (second) BlendRest(out, second, run.count, run.white, eights);
+        if (second) second += run.rowLength;
+    }
 }
 
 } // namespace
 
-void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
-    if (row == kGroundAlone) {
-        for (const GroundRun& run : runs)
-            FillRun(line + run.begin, run.count, run.ground);
-        return;
-    }
+void WriteGroundAvx2(GroundLines lines, std::span<const GroundRun> runs) {
     for (const GroundRun& run : runs)
-        WriteRun(line, row, run);
+        WriteRun(lines, run);
 }
 
 void CopyLineAvx2(uint32_t* to, const uint32_t* from, int32_t count) {
@@ -281,9 +283,9 @@ void BlendCoverage(uint32_t* line, int32_t row, std::span<const CoverageSpan> sp
     fastest(line, row, spans);
 }
 
-void WriteGround(uint32_t* line, int32_t row, std::span<const GroundRun> runs) {
+void WriteGround(GroundLines lines, std::span<const GroundRun> runs) {
     static const GroundWrite fastest = cpu::FastestSupported<CoverageBlendVariant>(kVariants).write;
-    fastest(line, row, runs);
+    fastest(lines, runs);
 }
 
 void CopyLine(uint32_t* to, const uint32_t* from, int32_t count) {

@@ -4,6 +4,7 @@
 // that the variant chosen for this processor is called once per line rather than per character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -38,10 +39,18 @@ struct GroundRun {
     bool white;
     const uint8_t* second;
 };
-// Writes row `row` of the runs' coverage over their grounds; at kGroundAlone, the grounds alone
-// (the lines of the pixels that no text inks), their coverage not read.
+// `count` lines of an image, the first at `first` and each next `stride` pixels on, that show rows
+// row to row + count - 1 of the runs' coverage over their grounds; or, at kGroundAlone, the
+// grounds alone (the lines of the pixels that no text inks), their coverage not read.
 inline constexpr int32_t kGroundAlone = -1;
-using GroundWrite = void (*)(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
+struct GroundLines {
+    uint32_t* first;
+    ptrdiff_t stride;
+    int32_t row, count;
+};
+// Writes the lines; a run at a time, down all of them, so that each run's setting up is paid once
+// for them all.
+using GroundWrite = void (*)(GroundLines lines, std::span<const GroundRun> runs);
 
 // Copies `count` pixels from `from` to `to` (lines of one image, never overlapping).
 using LineCopy = void (*)(uint32_t* to, const uint32_t* from, int32_t count);
@@ -56,14 +65,14 @@ struct CoverageBlendVariant {
 
 // The reference, one pixel at a time; the others give the same pixels.
 void BlendCoverageScalar(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
-void WriteGroundScalar(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
+void WriteGroundScalar(GroundLines lines, std::span<const GroundRun> runs);
 void CopyLineScalar(uint32_t* to, const uint32_t* from, int32_t count);
 #if defined(__x86_64__) || defined(__i386__)
 // 4 pixels at a time, and 8.
 void BlendCoverageSse2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
-void WriteGroundSse2(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
+void WriteGroundSse2(GroundLines lines, std::span<const GroundRun> runs);
 void BlendCoverageAvx2(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
-void WriteGroundAvx2(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
+void WriteGroundAvx2(GroundLines lines, std::span<const GroundRun> runs);
 void CopyLineAvx2(uint32_t* to, const uint32_t* from, int32_t count);
 #endif
 
@@ -72,5 +81,5 @@ std::span<const CoverageBlendVariant> CoverageBlendVariants();
 
 // The fastest variant this processor supports, chosen on the first call.
 void BlendCoverage(uint32_t* line, int32_t row, std::span<const CoverageSpan> spans);
-void WriteGround(uint32_t* line, int32_t row, std::span<const GroundRun> runs);
+void WriteGround(GroundLines lines, std::span<const GroundRun> runs);
 void CopyLine(uint32_t* to, const uint32_t* from, int32_t count);

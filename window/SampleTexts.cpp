@@ -262,32 +262,45 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
         for (int which = 0; which < Lines(); ++which)
             if (!covered || !laidOut[size_t(which)]) addSpans(which, count);
         const uint32_t* grounds = nullptr; // the last line of grounds alone written
-        for (int line = from; line <= to; ++line) {
-            int texts = 0, only = 0;
+        // How many texts ink `line`, and the last of them.
+        const auto textsOf = [&](int line) {
+            std::pair<int, int> texts{0, 0};
             for (int which = 0; which < Lines(); ++which)
-                if (inked(line, which)) ++texts, only = which;
+                if (inked(line, which)) ++texts.first, texts.second = which;
+            return texts;
+        };
+        for (int line = from; line <= to;) {
+            const std::pair<int, int> inking = textsOf(line);
+            const int texts = inking.first, only = inking.second;
             auto* const out = reinterpret_cast<uint32_t*>(base + line * stride);
-            // Where the runs cover the band, a line no text inks is their grounds alone: the
-            // first written from the runs, each next one copied from the last (still in the
-            // cache, and one load and store a vector where a run costs its own setting up).
-            const auto writeRuns = [&](int32_t coverageRow) {
+            const auto writeRuns = [&](int32_t coverageRow, int32_t lines) {
                 const std::array<GroundRun, kSpansAtOnce>& all = runs[size_t(only)];
                 const size_t one = size_t(single[size_t(only)]),
                              two = size_t(layered[size_t(only)]);
-                WriteGround(out, coverageRow, std::span(all.data(), one));
-                WriteGround(out, coverageRow, std::span(all.data() + kSpansAtOnce - two, two));
+                const GroundLines block{out, stride / qsizetype(sizeof *out), coverageRow, lines};
+                WriteGround(block, std::span(all.data(), one));
+                WriteGround(block, std::span(all.data() + kSpansAtOnce - two, two));
             };
+            // Where the runs cover the band, a line no text inks is their grounds alone: the
+            // first written from the runs, each next one copied from the last (still in the
+            // cache, and one load and store a vector where a run costs its own setting up).
             if (covered && texts == 0) {
                 if (grounds)
                     CopyLine(out + rows.left(), grounds + rows.left(), rows.width());
                 else
-                    writeRuns(kGroundAlone);
+                    writeRuns(kGroundAlone, 1);
                 grounds = out;
+                ++line;
                 continue;
             }
-            // A line that one laid-out text inks is the grounds with its row of that text.
+            // The lines that one laid-out text alone inks, one after another, are the grounds
+            // with its rows, written together.
             if (covered && texts == 1 && laidOut[size_t(only)]) {
-                writeRuns(textRow(line, only) - m_atlas.InkTop());
+                int lines = 1;
+                while (line + lines <= to && textsOf(line + lines) == std::pair{1, only})
+                    ++lines;
+                writeRuns(textRow(line, only) - m_atlas.InkTop(), lines);
+                line += lines;
                 continue;
             }
             if (!written) picture.Write(line, texts > 0);
@@ -298,6 +311,7 @@ void CSampleTexts::WriteCellRow(QImage& image, const QRect& rows, int row, int f
                                   std::span<const CoverageSpan>(spans[size_t(which)].data(),
                                                                 ends[size_t(which)]));
                 }
+            ++line;
         }
         written = true;
         count = 0;

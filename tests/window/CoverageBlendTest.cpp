@@ -68,25 +68,38 @@ TEST(CoverageBlend, GroundWrittenWithItsCoverageIsGroundBlendedOver) {
                                  count % 2 == 0, second});
         width += count;
     }
-    for (int row = 0; row < kRows; ++row) {
-        SCOPED_TRACE(row);
-        std::vector<uint32_t> expected(static_cast<size_t>(width));
+    std::vector<std::vector<uint32_t>> expected(kRows, std::vector<uint32_t>(size_t(width)));
+    for (int row = 0; row < kRows; ++row)
         for (const GroundRun& run : runs) {
-            std::fill_n(expected.begin() + run.begin, run.count, run.ground);
+            std::fill_n(expected[size_t(row)].begin() + run.begin, run.count, run.ground);
             if (!run.coverage) continue;
             for (const uint8_t* layer : {run.coverage, run.second}) {
                 if (!layer) continue;
                 const CoverageSpan span{run.begin, run.count, layer,    run.rowLength,
                                         0,         kRows - 1, run.white};
-                BlendCoverageScalar(expected.data(), row, std::span<const CoverageSpan>(&span, 1));
+                BlendCoverageScalar(expected[size_t(row)].data(), row,
+                                    std::span<const CoverageSpan>(&span, 1));
             }
         }
-        for (const CoverageBlendVariant& variant : CoverageBlendVariants()) {
-            if (!variant.supported()) continue;
-            SCOPED_TRACE(variant.name);
+    for (const CoverageBlendVariant& variant : CoverageBlendVariants()) {
+        if (!variant.supported()) continue;
+        SCOPED_TRACE(variant.name);
+        for (int row = 0; row < kRows; ++row) {
             std::vector<uint32_t> line(size_t(width), 0x12345678u);
-            variant.write(line.data(), row, runs);
-            EXPECT_EQ(line, expected);
+            variant.write(GroundLines{line.data(), 0, row, 1}, runs);
+            EXPECT_EQ(line, expected[size_t(row)]) << "row " << row;
+        }
+        // Rows 1 and 2 at once, into lines further apart than they are wide: the pixels between
+        // them stay as they were.
+        const int stride = width + 5;
+        std::vector<uint32_t> lines(size_t(stride) * 2, 0x12345678u);
+        variant.write(GroundLines{lines.data(), stride, 1, 2}, runs);
+        for (int k = 0; k < 2; ++k) {
+            const auto line = lines.begin() + k * stride;
+            EXPECT_TRUE(std::equal(line, line + width, expected[size_t(1 + k)].begin()))
+                << "line " << k << " of two";
+            EXPECT_TRUE(std::all_of(line + width, line + stride,
+                                    [](uint32_t p) { return p == 0x12345678u; }));
         }
     }
 }
@@ -107,7 +120,7 @@ TEST(CoverageBlend, GroundAloneIsTheGroundsWithoutTheirCoverage) {
         if (!variant.supported()) continue;
         SCOPED_TRACE(variant.name);
         std::vector<uint32_t> line(expected.size(), 0x12345678u);
-        variant.write(line.data(), kGroundAlone, runs);
+        variant.write(GroundLines{line.data(), 0, kGroundAlone, 1}, runs);
         EXPECT_EQ(line, expected);
         // The next such line, copied from this one in pieces of every length up to 17 pixels
         // (where the vector copies end) and then the rest.

@@ -115,8 +115,9 @@ TEST(SampleTextAtlas, TextsLaidOutAcrossAPixelAreThePaintersCharacterByCharacter
                     for (int y = 0; y < drawn.height(); ++y) {
                         const bool inked = y >= atlas.InkTop() && y <= atlas.InkBottom();
                         std::vector<uint32_t> line(size_t(c.width));
-                        variant.write(line.data(), inked ? y - atlas.InkTop() : kGroundAlone,
-                                      std::span<const GroundRun>(&run, 1));
+                        const GroundLines lines{line.data(), 0,
+                                                inked ? y - atlas.InkTop() : kGroundAlone, 1};
+                        variant.write(lines, std::span<const GroundRun>(&run, 1));
                         const auto* expected = reinterpret_cast<const uint32_t*>(drawn.scanLine(y));
                         ASSERT_TRUE(std::equal(line.begin(), line.end(), expected))
                             << variant.name << ", line " << y;
