@@ -233,6 +233,8 @@ void WriteGroundAvx2(GroundLines lines, std::span<const GroundRun> runs) {
         WriteRun(lines, run);
 }
 
+// Vector loads and stores rather than memcpy: for lines this long glibc's memcpy takes `rep movsb`,
+// which copied a 1930-pixel line 10 to 30% slower here.
 void CopyLineAvx2(uint32_t* to, const uint32_t* from, int32_t count) {
     int32_t done = 0;
     for (; done + 8 <= count; done += 8)
