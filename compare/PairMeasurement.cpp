@@ -1,6 +1,7 @@
 #include "compare/PairMeasurement.h"
 
 #include "compare/PairFiles.h"
+#include "parallel/Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,7 @@ constexpr int kAhead = 3; // frames each worker may measure ahead of the caller
 std::atomic<int> g_refusedStarts{0}; // thread starts still to refuse, for tests
 
 int WorkerCount() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+    return std::clamp(AvailableProcessors() / 2, 1, 4);
 }
 
 std::thread StartThread(std::function<void()> run) {

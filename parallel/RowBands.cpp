@@ -1,5 +1,7 @@
 #include "parallel/RowBands.h"
 
+#include "parallel/Processors.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,8 +55,7 @@ CRowBandPool& CRowBandPool::Shared() {
     // Never destroyed: a worker still waiting at exit is ended with the process, and a forked
     // child, which has none of the workers, never joins them.
     static CRowBandPool* const pool = [] {
-        const int32_t threads =
-            std::clamp<int32_t>(int32_t(std::thread::hardware_concurrency()), 1, kMostThreads);
+        const int32_t threads = std::clamp<int32_t>(AvailableProcessors(), 1, kMostThreads);
         return new CRowBandPool(threads - 1);
     }();
     return *pool;

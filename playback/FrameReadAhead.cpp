@@ -2,11 +2,11 @@
 
 #include "engine/VidSeq.h"
 #include "formats/FrameUnpacker.h"
+#include "parallel/Processors.h"
 #include "parallel/RowBands.h"
 #include "platform/CFile.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -35,7 +35,7 @@ constexpr uint64_t kAnnouncePiece = 128u << 10;
 // kept for the life of the program.
 CRowBandPool& ReadingPool(bool unpacking) {
     const auto start = [](int32_t most) {
-        const int32_t threads = int32_t(std::thread::hardware_concurrency());
+        const int32_t threads = AvailableProcessors();
         return new CRowBandPool(std::clamp(threads - 1, 0, most - 1));
     };
     if (unpacking) {

@@ -1,4 +1,7 @@
 #include "parallel/RowBands.h"
+#include "parallel/Processors.h"
+
+#include <sched.h>
 
 #include <gtest/gtest.h>
 
@@ -77,8 +80,29 @@ TEST(RowBandPool, JobsFromSeveralThreadsEachRunWhole) {
         t.join();
 }
 
+// A thread held to one processor (as `taskset -c` holds a program) may run on that one only, and
+// the count follows its mask rather than the machine.
+TEST(AvailableProcessors, CountsTheProcessorsTheThreadMayRunOn) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+    EXPECT_EQ(AvailableProcessors(), CPU_COUNT(&mask));
+    EXPECT_LE(AvailableProcessors(), std::max(int32_t(std::thread::hardware_concurrency()), 1));
+    int first = 0;
+    while (!CPU_ISSET(first, &mask))
+        ++first;
+    int32_t held = 0;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (sched_setaffinity(0, sizeof one, &one) == 0) held = AvailableProcessors();
+    }).join();
+    EXPECT_EQ(held, 1);
+}
+
 TEST(RowBandPool, TheSharedPoolHasAThreadPerProcessor) {
-    const int32_t processors = int32_t(std::thread::hardware_concurrency());
+    const int32_t processors = AvailableProcessors();
     EXPECT_GE(CRowBandPool::Shared().Threads(), 1);
     EXPECT_LE(CRowBandPool::Shared().Threads(), std::max(processors, 1));
     EXPECT_EQ(&CRowBandPool::Shared(), &CRowBandPool::Shared());
