@@ -1,6 +1,7 @@
 #include "platform/DrawDib.h"
 
 #include "engine/CpuFeatures.h"
+#include "engine/WriteAhead.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -111,6 +112,8 @@ OSTRAND_SSSE3 int ExpandSsse3(const uint8_t* source, int count, int zoom, uint32
     int done = 0;
     for (; done + 16 <= count; done += 16, source += 48) {
         if (next) _mm_prefetch(reinterpret_cast<const char*>(next + 3 * done), _MM_HINT_T0);
+        for (int part = 0; part < zoom; ++part) // each 64 bytes that these 16 pixels write
+            AskAheadOfWrite(out + done * zoom + 16 * part);
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 32));

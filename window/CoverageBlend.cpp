@@ -2,6 +2,7 @@
 
 #include "engine/CpuFeatures.h"
 #include "engine/TargetRegion.h"
+#include "engine/WriteAhead.h"
 
 #include <algorithm>
 #include <cstring>
@@ -234,9 +235,17 @@ void WriteGroundAvx2(GroundLines lines, std::span<const GroundRun> runs) {
 }
 
 // Vector loads and stores rather than memcpy: for lines this long glibc's memcpy takes `rep movsb`,
-// which copied a 1930-pixel line 10 to 30% slower here.
+// which copied a 1930-pixel line 10 to 30% slower here. Each 64 bytes written asks for those a
+// kilobyte on.
 void CopyLineAvx2(uint32_t* to, const uint32_t* from, int32_t count) {
     int32_t done = 0;
+    for (; done + 16 <= count; done += 16) {
+        AskAheadOfWrite(to + done);
+        for (int32_t half = 0; half < 16; half += 8)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(to + done + half),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done + half)));
+    }
     for (; done + 8 <= count; done += 8)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + done),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done)));
