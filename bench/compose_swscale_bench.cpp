@@ -202,25 +202,33 @@ void RegisterAll() {
     }
 }
 
-// Passes every run on to the console and keeps the best time per frame of each benchmark.
+// Passes every run on to the console and keeps the best time per frame of each benchmark, or
+// its median where only the aggregates are reported.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-                continue;
-            const double seconds = run.real_accumulated_time / double(run.iterations);
+            if (run.error_occurred || run.iterations == 0) continue;
             const std::string name = run.run_name.str();
-            auto [it, added] = m_best.emplace(name, seconds);
-            if (!added) it->second = std::min(it->second, seconds);
+            if (run.run_type == Run::RT_Iteration) {
+                const double seconds = run.real_accumulated_time / double(run.iterations);
+                auto [it, added] = m_best.emplace(name, seconds);
+                if (!added) it->second = std::min(it->second, seconds);
+            } else if (run.aggregate_name == "median") {
+                // All there is with --benchmark_report_aggregates_only.
+                m_median[name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
         }
     }
 
     void PrintSummary() const {
-        std::printf("\nBest of the repetitions, milliseconds per frame, and ratios of the times;\n"
-                    "/colour compares the time per display pixel with single colour composition\n"
-                    "at the same size (dual and delta write two pictures side by side):\n");
+        std::printf(
+            "\nBest of the repetitions (where only aggregates are reported, their median),\n"
+            "milliseconds per frame, and ratios of the times;\n"
+            "/colour compares the time per display pixel with single colour composition\n"
+            "at the same size (dual and delta write two pictures side by side):\n");
         std::printf("%-44s %9s %10s %8s %8s\n", "", "ms", "/swscale", "/copy", "/colour");
         for (const Size size : kSizes) {
             for (const bool b444 : {false, true}) {
@@ -260,8 +268,9 @@ private:
     }
 
     double Best(const std::string& name) const {
-        const auto it = m_best.find(name);
-        return it == m_best.end() ? 0 : it->second;
+        if (const auto it = m_best.find(name); it != m_best.end()) return it->second;
+        const auto it = m_median.find(name);
+        return it == m_median.end() ? 0 : it->second;
     }
 
     // `pictures` is how many pictures the benchmark's bitmap holds side by side.
@@ -276,7 +285,7 @@ private:
             std::printf(" %8s\n", "");
     }
 
-    std::map<std::string, double> m_best;
+    std::map<std::string, double> m_best, m_median;
 };
 
 } // namespace
