@@ -69,7 +69,12 @@ void CSampleTexts::PrepareFont(int zoom, int depth, int lines, const QFont& base
 
 int CSampleTexts::CellsAt(const PaintBlock& b, int column, int count, int row, Cell* cells) const {
     const int y = b.ySrc + row, end = column + count;
-    std::array<YuvSample, kSpansAtOnce> samples, left;
+    // Each row's samples are read in before they are used: not zero-filled first, which wrote
+    // six kilobytes of stack for every row of pixels.
+    union RowSamples {
+        RowSamples() {}
+        YuvSample at[kSpansAtOnce];
+    } samples, left;
     int made = 0;
     while (column < end) {
         // The columns on this side of a pair.
@@ -78,13 +83,13 @@ int CSampleTexts::CellsAt(const PaintBlock& b, int column, int count, int row, C
         const int sideEnd = m_in.dual && !right ? std::min(end, m_in.width - b.xSrc) : end;
         const int n = sideEnd - column, x = right ? bitmapX - m_in.width : bitmapX;
         if (right && !m_dual) return made;
-        FileSamplesOfRow(m_layout, right ? m_dual : m_primary, x, n, y, samples.data());
+        FileSamplesOfRow(m_layout, right ? m_dual : m_primary, x, n, y, samples.at);
         const bool delta = right && m_seq->m_bDelta;
-        if (delta) FileSamplesOfRow(m_layout, m_primary, x, n, y, left.data());
+        if (delta) FileSamplesOfRow(m_layout, m_primary, x, n, y, left.at);
         const uint8_t* shown = DisplayPixel(*m_seq, bitmapX, y);
         for (int i = 0; i < n; ++i, shown += 3) {
-            const YuvSample& s = samples[size_t(i)];
-            const YuvSample& l = left[size_t(i)];
+            const YuvSample& s = samples.at[i];
+            const YuvSample& l = left.at[i];
             Cell& cell = cells[made++];
             cell.values = delta ? std::array<int32_t, 3>{l.y - s.y, l.u - s.u, l.v - s.v}
                                 : std::array<int32_t, 3>{s.y, s.u, s.v};
